@@ -4,12 +4,14 @@
 
 #include "kit/MsgVemo.h"
 #include "platform/SingleInstance.h"
+#include "platform/Translations.h"
 #include "platform/VbRuntime.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    platform::loadGermanTranslations();
     QApplication::setApplicationName(QStringLiteral("FolivoView"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,9 +1,12 @@
 #include "mediacheck/MediaCheck.h"
 
+#include "platform/Translations.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::loadGermanTranslations();
     QApplication::setApplicationName(QStringLiteral("Quandel"));
     mediacheck::Main();
     return 0;

@@ -1,10 +1,13 @@
 #include "cdplayer/frmMain.h"
 
+#include "platform/Translations.h"
+
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    platform::loadGermanTranslations();
     QApplication::setApplicationName(QStringLiteral("Rotundo"));
     cdplayer::frmMain window;
     if (const QScreen* screen = QApplication::primaryScreen())

@@ -2,11 +2,13 @@
 #include "backup/ZipForm.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::loadGermanTranslations();
     QApplication::setApplicationName(QStringLiteral("Tresko"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 
