@@ -162,7 +162,7 @@ bool DataControl::setBookmark(qint64 rowid) {
         return false;
     const int pos = m_recordset->findRowid(rowid);
     if (pos < 0) {
-        m_error = {JetError::NoCurrentRecord, QStringLiteral("Kein aktueller Datensatz.")};
+        m_error = jetError(JetError::NoCurrentRecord);
         return false;
     }
     return moveTo(pos);
@@ -215,9 +215,7 @@ bool DataControl::updateRecord() {
     if (m_changed.isEmpty())
         return true;
     if (!m_recordset || !m_recordset->isUpdatable() || m_rowid < 0 || !m_db) {
-        m_error = {
-            JetError::ReadOnly,
-            QStringLiteral("Aktualisieren nicht möglich. Datenbank oder Objekt ist schreibgeschützt.")};
+        m_error = jetError(JetError::ReadOnly);
         emit errorOccurred(m_error.text());
         return false;
     }
@@ -248,7 +246,8 @@ void DataControl::cancelUpdate() {
 bool DataControl::execute(const QString& sql, const QVariantList& params, int* rowsAffected) {
     m_error = {};
     if (isSingleSelect(sql)) {
-        m_error = {3065, QStringLiteral("Eine Auswahlabfrage kann nicht ausgeführt werden.")};
+        m_error = jetError(JetError::NotSelect,
+                           QStringLiteral("Eine Auswahlabfrage kann nicht ausgeführt werden."));
         return false;
     }
     if (!ensureDatabase())

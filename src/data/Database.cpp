@@ -141,10 +141,6 @@ bool Database::isJetFile(const QString& path) {
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
-void Database::setError(int number, const QString& description) {
-    m_error = {number, description};
-}
-
 DbError Database::translateEngineError(int rc, const QString& context) const {
     const QString msg = m_db ? fromUtf8(sqlite3_errmsg(m_db)) : fromUtf8(sqlite3_errstr(rc));
     const QString name = QFileInfo(m_path).fileName();
@@ -153,56 +149,44 @@ DbError Database::translateEngineError(int rc, const QString& context) const {
     static const QRegularExpression noColumn(QStringLiteral("no such column: (.+)$"));
     const int primary = rc & 0xff;
     if (auto m = dupColumn.match(msg); m.hasMatch())
-        return {JetError::ColumnExists, QStringLiteral("Feld '%1' ist bereits in Tabelle '%2' vorhanden.")
-                                            .arg(m.captured(1), tableOfStatement(context))};
+        return jetError(JetError::ColumnExists, m.captured(1), tableOfStatement(context));
     if (auto m = noTable.match(msg); m.hasMatch()) {
         if (context.trimmed().startsWith(QStringLiteral("select"), Qt::CaseInsensitive))
-            return {JetError::QueryInput,
-                    QStringLiteral("Die Eingabetabelle oder -abfrage '%1' wurde nicht gefunden.")
-                        .arg(m.captured(1))};
-        return {JetError::TableMissing,
-                QStringLiteral("Tabelle '%1' ist nicht vorhanden.").arg(m.captured(1))};
+            return jetError(JetError::QueryInput, m.captured(1));
+        return jetError(JetError::TableMissing, m.captured(1));
     }
     if (auto m = noColumn.match(msg); m.hasMatch())
-        return {JetError::UnknownField,
-                QStringLiteral("Unbekannter Feldname '%1' (zu wenige Parameter).").arg(m.captured(1))};
+        return jetError(JetError::UnknownField, m.captured(1));
     switch (primary) {
     case SQLITE_ERROR:
         if (msg.contains(QStringLiteral("syntax error")) ||
             msg.contains(QStringLiteral("incomplete input")) ||
             msg.contains(QStringLiteral("unrecognized token")))
-            return {JetError::SyntaxError,
-                    QStringLiteral("Syntaxfehler in der SQL-Anweisung (%1).").arg(msg)};
+            return jetError(JetError::SyntaxError, msg);
         break;
     case SQLITE_READONLY:
-        return {JetError::ReadOnly,
-                QStringLiteral("Aktualisieren nicht möglich. Datenbank oder Objekt ist schreibgeschützt.")};
+        return jetError(JetError::ReadOnly);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return {
-            JetError::InUse,
-            QStringLiteral("Die Datei '%1' wird bereits von einem anderen Programm verwendet.").arg(name)};
+        return jetError(JetError::InUse, name);
     case SQLITE_FULL:
-        return {JetError::NoSpace, QStringLiteral("Nicht genügend Speicherplatz auf dem Datenträger.")};
+        return jetError(JetError::NoSpace);
     case SQLITE_IOERR:
         if (m_db && sqlite3_system_errno(m_db) == ENOSPC)
-            return {JetError::NoSpace, QStringLiteral("Nicht genügend Speicherplatz auf dem Datenträger.")};
-        return {3043, QStringLiteral("Datenträger- oder Netzwerkfehler.")};
+            return jetError(JetError::NoSpace);
+        return jetError(3043);
     case SQLITE_NOTADB:
-        return {JetError::NotDatabase, QStringLiteral("Nicht erkennbares Datenbankformat '%1'.").arg(name)};
+        return jetError(JetError::NotDatabase, name);
     case SQLITE_CORRUPT:
-        return {JetError::Corrupt,
-                QStringLiteral("Die Datenbank '%1' ist beschädigt und kann nicht gelesen werden.").arg(name)};
+        return jetError(JetError::Corrupt, name);
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        return {JetError::CannotOpen,
-                QStringLiteral("Die Datei '%1' kann nicht geöffnet werden. Es fehlt die Berechtigung.")
-                    .arg(name)};
+        return jetError(JetError::CannotOpen, name);
     case SQLITE_TOOBIG:
         return {JetError::Generic, QStringLiteral("Der Wert ist zu groß für ein Feld.")};
     case SQLITE_CONSTRAINT:
-        return {3022, QStringLiteral("Die Änderung verletzt eine Regel der Tabelle (%1).").arg(msg)};
+        return jetError(3022, msg);
     default:
         break;
     }
@@ -221,32 +205,24 @@ bool Database::open(const QString& path, Mode mode) {
     const QString name = info.fileName();
     if (mode == Mode::Create) {
         if (info.exists()) {
-            setError(3204, QStringLiteral("Die Datenbank '%1' ist bereits vorhanden.").arg(name));
+            setError(jetError(3204, name));
             return false;
         }
     } else {
         if (!info.exists() || !info.isFile()) {
-            setError(JetError::FileNotFound, QStringLiteral("Datei '%1' nicht gefunden.").arg(path));
+            setError(jetError(JetError::FileNotFound, path));
             return false;
         }
         if (isJetFile(path)) {
-            setError(
-                JetError::OldFormat,
-                QStringLiteral("Die Datenbank '%1' stammt aus einer früheren Version und muss umgewandelt "
-                               "werden.")
-                    .arg(name));
+            setError(jetError(JetError::OldFormat, name));
             return false;
         }
         // An empty file would otherwise open as an empty database.
         if (!isSqliteFile(path)) {
             if (!info.isReadable())
-                setError(
-                    JetError::CannotOpen,
-                    QStringLiteral("Die Datei '%1' kann nicht geöffnet werden. Es fehlt die Berechtigung.")
-                        .arg(name));
+                setError(jetError(JetError::CannotOpen, name));
             else
-                setError(JetError::NotDatabase,
-                         QStringLiteral("Nicht erkennbares Datenbankformat '%1'.").arg(name));
+                setError(jetError(JetError::NotDatabase, name));
             return false;
         }
     }
@@ -336,8 +312,7 @@ bool Database::execute(const QString& sql, const QVariantList& params, int* rows
     if (rowsAffected)
         *rowsAffected = 0;
     if (!m_db) {
-        setError(3420,
-                 QStringLiteral("Objekt ungültig oder nicht mehr festgelegt (keine Datenbank geöffnet)."));
+        setError(jetError(3420));
         return false;
     }
     m_error = {};
@@ -351,14 +326,12 @@ bool Database::execute(const QString& sql, const QVariantList& params, int* rows
         return false;
     }
     if (!st) {
-        setError(3129,
-                 QStringLiteral("Ungültige SQL-Anweisung; 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT' oder "
-                                "'UPDATE' erwartet."));
+        setError(jetError(3129));
         return false;
     }
     if (tail && QByteArray(tail).trimmed().size() > 0) {
         sqlite3_finalize(st);
-        setError(3142, QStringLiteral("Zeichen nach dem Ende der SQL-Anweisung gefunden."));
+        setError(jetError(3142));
         return false;
     }
     for (int i = 0; i < params.size() && i < sqlite3_bind_parameter_count(st); ++i)
@@ -450,7 +423,7 @@ bool Database::updateRow(const QString& table, qint64 rowid, const QVariantMap& 
                  params, &n))
         return false;
     if (n == 0) {
-        setError(JetError::NoCurrentRecord, QStringLiteral("Kein aktueller Datensatz."));
+        setError(jetError(JetError::NoCurrentRecord));
         return false;
     }
     return true;
@@ -493,11 +466,11 @@ QStringList Database::columns(const QString& table) {
 
 bool Database::compactTo(const QString& targetPath) {
     if (!m_db) {
-        setError(3420, QStringLiteral("Keine Datenbank geöffnet."));
+        setError(jetError(3420));
         return false;
     }
     if (QFileInfo::exists(targetPath)) {
-        setError(3204, QStringLiteral("Die Datenbank '%1' ist bereits vorhanden.").arg(targetPath));
+        setError(jetError(3204, targetPath));
         return false;
     }
     finishOpenReaders();
@@ -520,9 +493,9 @@ bool Database::compactTo(const QString& targetPath) {
         const int err = errno;
         QFile::remove(targetPath);
         if (err == ENOSPC)
-            setError(JetError::NoSpace, QStringLiteral("Nicht genügend Speicherplatz auf dem Datenträger."));
+            setError(jetError(JetError::NoSpace));
         else
-            setError(3043, QStringLiteral("Datenträger- oder Netzwerkfehler."));
+            setError(jetError(3043));
         return false;
     }
     platform::syncFolderOf(targetPath);
@@ -531,7 +504,7 @@ bool Database::compactTo(const QString& targetPath) {
 
 bool Database::copyTo(const QString& targetPath) {
     if (!m_db) {
-        setError(3420, QStringLiteral("Keine Datenbank geöffnet."));
+        setError(jetError(3420));
         return false;
     }
     const QString part = targetPath + QStringLiteral(".teil");
@@ -558,17 +531,15 @@ bool Database::copyTo(const QString& targetPath) {
         QFile::remove(part);
         QFile::remove(part + QStringLiteral("-journal"));
         if (full)
-            setError(JetError::NoSpace, QStringLiteral("Nicht genügend Speicherplatz auf dem Datenträger."));
+            setError(jetError(JetError::NoSpace));
         else
-            setError(JetError::CannotOpen,
-                     QStringLiteral("Die Kopie '%1' kann nicht geschrieben werden.").arg(targetPath));
+            setError(jetError(JetError::CannotOpen, targetPath));
         return false;
     }
     sqlite3_close_v2(target);
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(targetPath).constData()) != 0) {
         QFile::remove(part);
-        setError(JetError::CannotOpen,
-                 QStringLiteral("Die Kopie '%1' kann nicht geschrieben werden.").arg(targetPath));
+        setError(jetError(JetError::CannotOpen, targetPath));
         return false;
     }
     platform::syncFolderOf(targetPath);
@@ -580,7 +551,7 @@ bool Database::copyTo(const QString& targetPath) {
 Query::Query(Database& db, const QString& sql, const QVariantList& params, bool raw)
     : m_db(db) {
     if (!db.handle()) {
-        db.setError(3420, QStringLiteral("Keine Datenbank geöffnet."));
+        db.setError(jetError(3420));
         return;
     }
     const QString text = raw ? sql : translateJetSql(sql);
@@ -595,7 +566,7 @@ Query::Query(Database& db, const QString& sql, const QVariantList& params, bool 
     if (tail && QByteArray(tail).trimmed().size() > 0) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        db.setError(3142, QStringLiteral("Zeichen nach dem Ende der SQL-Anweisung gefunden."));
+        db.setError(jetError(3142));
         return;
     }
     m_db.m_queries.append(this);

@@ -11,6 +11,8 @@
 // functions the statements use. Errors carry the Jet numbers ("<number> <description>").
 #pragma once
 
+#include "data/JetErrors.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -25,35 +27,6 @@ struct sqlite3_stmt;
 namespace data {
 
 class Query;
-
-// Jet error numbers the windows test for.
-namespace JetError {
-constexpr int FileNotFound = 3024;    // "Datei '...' nicht gefunden."
-constexpr int NoSpace = 3026;         // not enough space on the disk
-constexpr int ReadOnly = 3027;        // database or object is read-only
-constexpr int InUse = 3045;           // file in use by another program
-constexpr int CannotOpen = 3051;      // no permission / cannot open
-constexpr int Locked = 3260;          // record locked by another user
-constexpr int SyntaxError = 3075;     // syntax error in an expression
-constexpr int QueryInput = 3078;      // input table or query not found
-constexpr int UnknownField = 3061;    // too few parameters / unknown name
-constexpr int NotSelect = 3065;       // record source is not one SELECT
-constexpr int NotDatabase = 3343;     // unrecognised database format
-constexpr int TableMissing = 3376;    // "Tabelle '...' ist nicht vorhanden."
-constexpr int ColumnExists = 3380;    // "Feld '...' ist bereits in Tabelle '...' vorhanden."
-constexpr int Corrupt = 3049;         // database damaged
-constexpr int Generic = 3146;         // any other engine failure
-constexpr int NoCurrentRecord = 3021; // no current record
-constexpr int OldFormat = 3446;       // earlier format: must be converted first
-} // namespace JetError
-
-struct DbError {
-    int number = 0;
-    QString description;
-    bool isError() const { return number != 0; }
-    // "<number> <description>" as the error boxes show it; empty when no error.
-    QString text() const { return number ? QString::number(number) + u' ' + description : QString(); }
-};
 
 class Database {
 public:
@@ -116,7 +89,7 @@ public:
 
     // Sets lastError from the engine's current state (used by Query and Recordset).
     void setErrorFromEngine(int rc, const QString& context = {});
-    void setError(int number, const QString& description);
+    void setError(const DbError& error) { m_error = error; }
 
     // File kinds by their first bytes.
     static bool isSqliteFile(const QString& path);

@@ -80,9 +80,9 @@ template <typename T> T readLE(const unsigned char* p) {
     return v;
 }
 
-ImportResult fail(int number, const QString& text) {
+ImportResult fail(const DbError& error) {
     ImportResult r;
-    r.error = {number, text};
+    r.error = error;
     return r;
 }
 
@@ -97,34 +97,28 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
     const QFileInfo info(jetPath);
     const QString name = info.fileName();
     if (!info.exists())
-        return fail(JetError::FileNotFound, QStringLiteral("Datei '%1' nicht gefunden.").arg(jetPath));
+        return fail(jetError(JetError::FileNotFound, jetPath));
     if (!Database::isJetFile(jetPath))
-        return fail(JetError::NotDatabase,
-                    QStringLiteral("Nicht erkennbares Datenbankformat '%1'.").arg(name));
+        return fail(jetError(JetError::NotDatabase, name));
     // A file cut short would make the reader run past its end.
     {
         QFile f(jetPath);
         if (!f.open(QIODevice::ReadOnly))
-            return fail(
-                JetError::CannotOpen,
-                QStringLiteral("Die Datei '%1' kann nicht geöffnet werden. Es fehlt die Berechtigung.")
-                    .arg(name));
+            return fail(jetError(JetError::CannotOpen, name));
         const QByteArray head = f.read(0x15);
         const int pageSize = head.size() > 0x14 && head[0x14] == 0 ? 2048 : 4096;
         if (f.size() < pageSize * 3 || f.size() % pageSize != 0)
-            return fail(JetError::Corrupt,
-                        QStringLiteral("Die Datenbank '%1' ist beschädigt oder unvollständig.").arg(name));
+            return fail(jetError(JetError::Corrupt, name));
     }
     if (QFileInfo::exists(targetPath))
-        return fail(3204, QStringLiteral("Die Datenbank '%1' ist bereits vorhanden.").arg(targetPath));
+        return fail(jetError(3204, targetPath));
 
     std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(QFile::encodeName(jetPath).constData(), MDB_NOFLAGS));
     if (!mdb)
-        return fail(JetError::NotDatabase,
-                    QStringLiteral("Nicht erkennbares Datenbankformat '%1'.").arg(name));
+        return fail(jetError(JetError::NotDatabase, name));
     mdb_set_bind_size(mdb.get(), kBindSize);
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
-        return fail(JetError::Corrupt, QStringLiteral("Die Datenbank '%1' ist beschädigt.").arg(name));
+        return fail(jetError(JetError::Corrupt, name));
 
     // Tables and their columns first, so a type we cannot map stops us before anything is written.
     struct Table {
@@ -139,19 +133,15 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
             continue;
         std::unique_ptr<MdbTableDef, TableCloser> def(mdb_read_table(entry));
         if (!def || !mdb_read_columns(def.get()))
-            return fail(JetError::Corrupt,
-                        QStringLiteral("Die Tabelle '%1' in '%2' kann nicht gelesen werden.")
-                            .arg(QString::fromUtf8(entry->object_name), name));
+            return fail(jetError(JetError::Corrupt, name));
         for (unsigned c = 0; c < def->num_cols; ++c) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, c));
             bool known = false;
             sqlTypeOf(col->col_type, &known);
             if (!known)
-                return fail(3354,
-                            QStringLiteral("Die Spalte '%1' der Tabelle '%2' hat einen Typ (%3), der nicht "
-                                           "umgewandelt werden kann.")
-                                .arg(QString::fromUtf8(col->name), QString::fromUtf8(entry->object_name))
-                                .arg(col->col_type));
+                return fail(jetError(
+                    3354, QString::fromUtf8(entry->object_name) + u'.' + QString::fromUtf8(col->name),
+                    QString::number(col->col_type)));
         }
         totalRows += def->num_rows;
         tables.push_back({std::move(def), QString::fromUtf8(entry->object_name)});
@@ -212,8 +202,7 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
             int start = 0;
             size_t len = 0;
             if (mdb_find_row(mdb.get(), int(def->cur_row) - 1, &start, &len) != 0)
-                return abort(
-                    {JetError::Corrupt, QStringLiteral("Die Tabelle '%1' ist beschädigt.").arg(t.name)});
+                return abort(jetError(JetError::Corrupt, name));
             const int n = mdb_crack_row(def, start, len, fields.data());
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);

@@ -174,16 +174,14 @@ DbError ExclusiveDatabase::acquire(const QString& path) {
         QStringList pids;
         for (qint64 pid : holders)
             pids << QString::number(pid);
-        return {
-            data::JetError::InUse,
-            QStringLiteral("Die Datei '%1' wird bereits von einem anderen Programm verwendet (Prozess %2).")
-                .arg(path, pids.join(QStringLiteral(", ")))};
+        DbError error = data::jetError(data::JetError::InUse, path);
+        error.description += QStringLiteral(" (Prozess %1)").arg(pids.join(QStringLiteral(", ")));
+        return error;
     }
     m_jet = data::isJetDatabase(path);
     if (!m_jet) {
         if (!data::Database::isSqliteFile(path))
-            return {data::JetError::NotDatabase,
-                    QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(path)};
+            return data::jetError(data::JetError::NotDatabase, path);
         m_db = std::make_unique<data::Database>();
         if (!m_db->open(path, data::Database::Mode::ReadWrite)) {
             const DbError error = m_db->lastError();
@@ -217,12 +215,9 @@ DbError ExclusiveDatabase::acquire(const QString& path) {
             const int code = rc & 0xff;
             DbError error;
             if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-                error = {data::JetError::InUse,
-                         QStringLiteral("Die Datei '%1' wird bereits von einem anderen Programm verwendet.")
-                             .arg(path)};
+                error = data::jetError(data::JetError::InUse, path);
             else if (code == SQLITE_NOTADB)
-                error = {data::JetError::NotDatabase,
-                         QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(path)};
+                error = data::jetError(data::JetError::NotDatabase, path);
             else {
                 m_db->setErrorFromEngine(rc);
                 error = m_db->lastError();
@@ -365,8 +360,7 @@ DbError ExclusiveDatabase::verifyCopy(const QString& target) {
     data::Database copy;
     if (!copy.open(target, data::Database::Mode::ReadOnly))
         return copy.lastError();
-    const DbError broken{data::JetError::Corrupt,
-                         QStringLiteral("Die komprimierte Datenbank '%1' ist fehlerhaft.").arg(target)};
+    const DbError broken = data::jetError(data::JetError::Corrupt, target);
     // Opening read the schema; every table must then hold as many rows as before. (A full page
     // check would read the whole file again and double the time the user waits.)
     if (m_jet || !m_db)

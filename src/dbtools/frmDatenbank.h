@@ -90,6 +90,8 @@ private:
     void startWork();
     void endWork();
     void pump();
+    // An earlier-format file is converted only after its own question.
+    bool conversionAgreed();
 
     // Log lines by the pane's conventions.
     void heading(const QString& text);

@@ -79,20 +79,17 @@ void frmDatenbank::mnuOeffnen_Click() {
     // Opening never creates a file: a missing one, an empty one or one of another kind is refused.
     DbError error;
     if (!fileExists(fileName)) {
-        error = {data::JetError::FileNotFound, QStringLiteral("Datei '%1' nicht gefunden.").arg(fileName)};
+        error = data::jetError(data::JetError::FileNotFound, fileName);
     } else if (data::isJetDatabase(fileName)) {
         m_jetOpen = true;
     } else if (!data::Database::isSqliteFile(fileName)) {
-        error = {data::JetError::NotDatabase,
-                 QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(fileName)};
+        error = data::jetError(data::JetError::NotDatabase, fileName);
     } else {
         auto db = std::make_unique<data::Database>();
         if (!db->open(fileName, data::Database::Mode::ReadWrite) ||
             !db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).isValid()) {
-            error = db->lastError().isError()
-                        ? db->lastError()
-                        : DbError{data::JetError::NotDatabase,
-                                  QStringLiteral("Nicht erkanntes Datenbankformat '%1'.").arg(fileName)};
+            error = db->lastError().isError() ? db->lastError()
+                                              : data::jetError(data::JetError::NotDatabase, fileName);
         } else {
             m_Data1 = std::move(db);
         }
@@ -159,11 +156,23 @@ void frmDatenbank::openDatabase() {
         db = m_Data1.get();
     }
     if (!db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).isValid())
-        check(db->lastError().isError()
-                  ? db->lastError()
-                  : DbError{data::JetError::Corrupt, QStringLiteral("Die Datenbank ist beschädigt.")});
+        check(db->lastError().isError() ? db->lastError()
+                                        : data::jetError(data::JetError::Corrupt, m_DatenbankPfad));
     doneLine(QStringLiteral("Datenbank inizialisiert."));
     pump();
+}
+
+bool frmDatenbank::conversionAgreed() {
+    if (!data::isJetDatabase(m_DatenbankPfad))
+        return true;
+    const QString answer = kit::MsgVemo(
+        this,
+        QStringLiteral(
+            "Die Datenbank stammt aus einer früheren Version und muss umgewandelt werden. Eine Kopie "
+            "bleibt als %1_Kopie.mdb erhalten. Jetzt umwandeln?")
+            .arg(m_DatenbankName),
+        22, 2, QStringLiteral("Datenbank umwandeln"), 1, kBackColor, kInkColor);
+    return answer == QLatin1String("Ja");
 }
 
 void frmDatenbank::mnuKomprimieren_Click() {
@@ -176,7 +185,7 @@ void frmDatenbank::mnuKomprimieren_Click() {
             "Komprimieren der Datenbank entfernt werden.\r\n\r\nSoll die Datenbank komprimiert werden?"),
         22, 2, QStringLiteral("Datenbank komprimieren"), 1, kBackColor, kInkColor);
     // Only a clear "Ja" replaces the user's file.
-    if (answer != QLatin1String("Ja"))
+    if (answer != QLatin1String("Ja") || !conversionAgreed())
         return;
 
     startWork();
@@ -242,17 +251,8 @@ void frmDatenbank::mnuKomprimieren_Click() {
 void frmDatenbank::mnuUpdate_Click() {
     if (m_busy)
         return;
-    if (data::isJetDatabase(m_DatenbankPfad)) {
-        const QString answer = kit::MsgVemo(
-            this,
-            QStringLiteral(
-                "Die Datenbank stammt aus einer früheren Version und muss umgewandelt werden. Eine Kopie "
-                "bleibt als %1_Kopie.mdb erhalten. Jetzt umwandeln?")
-                .arg(m_DatenbankName),
-            22, 2, QStringLiteral("Datenbank umwandeln"), 1, kBackColor, kInkColor);
-        if (answer != QLatin1String("Ja"))
-            return;
-    }
+    if (!conversionAgreed())
+        return;
 
     startWork();
     m_rtfText->clearLog();
@@ -300,12 +300,9 @@ void frmDatenbank::mnuUpdate_Click() {
             if (error.number != data::JetError::ColumnExists &&
                 error.number != data::JetError::TableMissing) {
                 if (!db->hasTable(m_traits.table))
-                    error = {data::JetError::TableMissing,
-                             QStringLiteral("Tabelle '%1' ist nicht vorhanden.").arg(m_traits.table)};
+                    error = data::jetError(data::JetError::TableMissing, m_traits.table);
                 else if (db->hasColumn(m_traits.table, column.name))
-                    error = {data::JetError::ColumnExists,
-                             QStringLiteral("Feld '%1' ist bereits in Tabelle '%2' vorhanden.")
-                                 .arg(column.name, m_traits.table)};
+                    error = data::jetError(data::JetError::ColumnExists, column.name, m_traits.table);
             }
             if (error.number != data::JetError::ColumnExists)
                 throw Failed{error};

@@ -6,6 +6,7 @@
 #include "platform/Twips.h"
 
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -277,7 +279,13 @@ void MsgVemoDialog::prepare(const QString& text, int style, int defaultButton, c
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_text->setPlainText(shown);
 
-    const int lines = countTextLines(text, m_text->font(), px(4965), 40);
+    // Counted at the width the text really gets beside the area's scroll bar, and in lines of the
+    // font at hand, so the area that grows with the text shows all of it.
+    const int bar = m_text->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_text);
+    int lines = countTextLines(text, m_text->font(), px(4965) - bar, 40);
+    const int lineHeight = QFontMetrics(m_text->font()).lineSpacing();
+    if (lineHeight > py(260))
+        lines = (lines * lineHeight + py(260) - 1) / py(260);
     m_layout = msgLayout(lines);
     const int innerWidth = m_layout.windowWidth - kFrameWidth;
     const int innerHeight = m_layout.windowHeight > 0 ? m_layout.windowHeight - kFrameHeight : kDesignHeight;

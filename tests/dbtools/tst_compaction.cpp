@@ -251,7 +251,14 @@ private slots:
         QCOMPARE(dbtools::sizeText(bytes), text);
     }
 
-    void earlierFormatIsConverted() {
+    void earlierFormatAsksBeforeConverting_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Nein") << "Nein";
+        QTest::newRow("box closed") << "";
+        QTest::newRow("Ja") << "Ja";
+    }
+    void earlierFormatAsksBeforeConverting() {
+        QFETCH(QString, answer);
         const QString jet = m_folder + QStringLiteral("Nordwind.mdb");
         QFile::copy(QStringLiteral(FOLIVO_TESTDATA "/jet/nwind-jet3.mdb"), jet);
         QFile(jet).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -259,8 +266,21 @@ private slots:
         auto window = fixtures::loadWindow(Build::Datenbank);
         fixtures::openDatabase(*window, jet);
         QVERIFY(window->DatenbankOffen());
+        const int logBefore = window->logPane()->lines().size();
+        platform::clearShownLog();
         platform::enqueueAnswer(QStringLiteral("Ja"));
+        platform::enqueueAnswer(answer);
         window->mnuKomprimieren_Click();
+        const QList<QStringList> shown = platform::shownLog();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).at(1), QStringLiteral("Datenbank komprimieren"));
+        QCOMPARE(shown.at(1).at(1), QStringLiteral("Datenbank umwandeln"));
+        if (answer != QLatin1String("Ja")) {
+            QCOMPARE(fixtures::fileBytes(jet), original);
+            QVERIFY(!QFile::exists(m_folder + QStringLiteral("Nordwind_Kopie.mdb")));
+            QCOMPARE(window->logPane()->lines().size(), logBefore);
+            return;
+        }
         QCOMPARE(window->logPane()->lines().last().text,
                  QStringLiteral("Komprimierung erfolgreich beendet!"));
         QVERIFY(data::Database::isSqliteFile(jet));

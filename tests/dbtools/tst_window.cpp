@@ -181,15 +181,19 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("number");
-        QTest::newRow("text file") << "notizen.txt" << QByteArray("Das ist keine Datenbank.\r\n") << 3343;
-        QTest::newRow("zero length") << "Leer.mdb" << QByteArray() << 3343;
-        QTest::newRow("missing") << "Fehlt.mdb" << QByteArray("-") << 3024;
-        QTest::newRow("name too short") << "a.b" << QByteArray("x") << 5;
+        QTest::addColumn<QString>("wording"); // the one the viewer uses for the same number
+        QTest::newRow("text file") << "notizen.txt" << QByteArray("Das ist keine Datenbank.\r\n") << 3343
+                                   << "Nicht erkennbares Datenbankformat '";
+        QTest::newRow("zero length") << "Leer.mdb" << QByteArray() << 3343
+                                     << "Nicht erkennbares Datenbankformat '";
+        QTest::newRow("missing") << "Fehlt.mdb" << QByteArray("-") << 3024 << "Datei '";
+        QTest::newRow("name too short") << "a.b" << QByteArray("x") << 5 << "";
     }
     void openRefused() {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, content);
         QFETCH(int, number);
+        QFETCH(QString, wording);
         const QString path = m_dir.path() + u'/' + fileName;
         if (content != "-")
             fixtures::writeBytes(path, content);
@@ -197,7 +201,7 @@ private slots:
         fixtures::openDatabase(*window, path, true);
         const QList<QStringList> shown = platform::shownLog();
         QCOMPARE(shown.last().at(1), QStringLiteral("frmDatenbank_mnuOeffnen_Click"));
-        QVERIFY2(shown.last().at(2).startsWith(QString::number(number) + u' '),
+        QVERIFY2(shown.last().at(2).startsWith(QString::number(number) + u' ' + wording),
                  qPrintable(shown.last().at(2)));
         QVERIFY(!window->DatenbankOffen());
         // Update and compaction are offered all the same and fail with their own lines.

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 // What a user sees of each button set: colours, icon and captions. With FOLIVO_SCREENSHOT_DIR set
@@ -62,6 +64,35 @@ private slots:
             QDir().mkpath(dir);
             img.save(QDir(dir).filePath(QStringLiteral("msgvemo_%1.png").arg(style)));
         }
+    }
+
+    // The text area grows with the text up to its limit: below it no line is cut or scrolled away.
+    void textIsNeverCut_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("one line") << "Die Datenbank wurde gespeichert." << false;
+        QTest::newRow("version box")
+            << "Produkt: Datenbank\r\n\r\nHersteller: Kelvrin\r\n\r\nCopyright: 2025 "
+               "Kelvrin. Alle Rechte vorbehalten.\r\n\r\nVersion: 2025.9.138\r\n\r\n"
+               "Online: https://www.folivo.example"
+            << false;
+        QTest::newRow("twenty lines") << QString("Zeile\r\n").repeated(19) + "Zeile" << false;
+        QTest::newRow("sixty lines") << QString("Zeile\r\n").repeated(59) + "Zeile" << true;
+    }
+    void textIsNeverCut() {
+        QFETCH(QString, text);
+        QFETCH(bool, scrolls);
+        kit::MsgVemoDialog box(false);
+        box.prepare(text, 1, 0, QStringLiteral("Info"), 0, {}, {});
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QString dir = qEnvironmentVariable("FOLIVO_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            box.grab().save(
+                QDir(dir).filePath(QStringLiteral("msgvemo_%1.png").arg(QTest::currentDataTag())));
+        const QScrollBar* bar = box.textArea()->verticalScrollBar();
+        QCOMPARE(bar->maximum() > 0, scrolls);
+        QVERIFY(box.textArea()->geometry().bottom() < box.strip()->geometry().top());
     }
 
     void inputBoxLooksRight() {
