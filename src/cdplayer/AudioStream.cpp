@@ -91,6 +91,7 @@ private:
 namespace {
 constexpr int kChunkSectors = 10;
 constexpr int kTickMs = 20;
+constexpr int kBufferMs = 200;
 } // namespace
 
 void AudioFeeder::openSink() {
@@ -103,6 +104,9 @@ void AudioFeeder::openSink() {
     if (m_device.isNull() || !m_device.isFormatSupported(format))
         return;
     m_sink = new QAudioSink(m_device, format, this);
+    // The output's own default buffer holds over a second: the clock, which counts what left
+    // the buffer, would stand still that long after every start, and the sound lag behind.
+    m_sink->setBufferSize(int(kSampleRate * 4 * kBufferMs / 1000));
     m_io = new PullDevice(this);
     m_io->open(QIODevice::ReadOnly);
     m_sink->start(m_io);

@@ -188,7 +188,13 @@ bool ctlCDPlayerX::OpenDoor() {
 }
 
 bool ctlCDPlayerX::CloseDoor() {
-    return MCIExec(command("set", QStringLiteral("door closed")));
+    const bool closed = MCIExec(command("set", QStringLiteral("door closed")));
+    // The disc that went in is shown at once; a drive still spinning up is picked up by the
+    // status timer as soon as it reports the disc.
+    CloseCD();
+    OpenCD();
+    m_timStatus.start();
+    return closed;
 }
 
 qint16 ctlCDPlayerX::CurrentTrack() {

@@ -1,6 +1,7 @@
 #include "cdplayer/frmCDInfo.h"
 
 #include "cdplayer/CdImages.h"
+#include "cdplayer/FittedText.h"
 #include "cdplayer/ctlCDPlayerX.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
@@ -69,8 +70,9 @@ frmCDInfo::frmCDInfo(ctlCDPlayerX* player, QWidget* parent)
     };
     label(QStringLiteral("Media-ID:"), twips(120, 165, 780, 225));
     txtMediaID = box(twips(960, 120, 1335, 375), true);
-    label(QStringLiteral("Already in CDPLAYER.INI:"), twips(2400, 165, 2010, 225));
+    QLabel* inIni = label(QStringLiteral("Already in CDPLAYER.INI:"), twips(2400, 165, 2010, 225));
     txtInCDPlayerINI = box(twips(4480, 120, 615, 375), true);
+    fitLabelToText(inIni, txtMediaID->geometry().right() + 6);
     label(QStringLiteral("Artist:"), twips(120, 600, 465, 225));
     txtArtist = box(twips(975, 555, 4125, 375), false);
     label(QStringLiteral("Title:"), twips(120, 1035, 390, 225));

@@ -2,6 +2,7 @@
 
 #include "cdplayer/CdDisc.h"
 #include "cdplayer/CdImages.h"
+#include "cdplayer/FittedText.h"
 #include "cdplayer/TrackGrid.h"
 #include "cdplayer/ctlCDPlayerX.h"
 #include "cdplayer/frmCDInfo.h"
@@ -166,7 +167,7 @@ void frmMain::buildControls() {
     for (QLabel* l : {label6, label1})
         l->setStyleSheet(QStringLiteral("color: rgb(0,35,53);"));
 
-    cmbDrives = new QComboBox(central);
+    cmbDrives = new PathComboBox(central);
     cmbDrives->setGeometry(twips(5100, 960, 1635, 360));
     cmbTracks = new QComboBox(central);
     cmbTracks->setGeometry(twips(5100, 1350, 1635, 360));

@@ -79,6 +79,7 @@ private slots:
         QCOMPARE(w.cmdEject->accessibleName(), QString(" Auswerfen "));
         QCOMPARE(w.cmbDrives->count(), 1);
         QCOMPARE(w.cmbDrives->currentText(), cue);
+        QCOMPARE(w.cmbDrives->toolTip(), cue); // the box itself shows the image's name
         QCOMPARE(w.lblCDTitle->text(), QString("Töne (A & B)"));
         QVERIFY(w.lblCDExtraInfo->text().startsWith("Found   0:43"));
         QCOMPARE(w.cmbTracks->count(), 12);
@@ -126,20 +127,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.LastStatus(), QString("stopped"), 2000);
     }
 
-    void ejectEmptiesTheDisplay() {
+    void ejectAndCloseBringTheDiscBack() {
         setDiscImage(twelveTracks());
         frmMain w;
+        w.show();
         settle(w);
         w.cmdPlay->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.imgPlayStatus->property("image").toString(), QString("playing"), 2000);
         w.cmdEject->click();
         QTRY_COMPARE_WITH_TIMEOUT(w.lblCDTitle->text(), QString("Unknown disc (unknown artist)"), 2000);
         QTRY_COMPARE_WITH_TIMEOUT(w.cmbTracks->count(), 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.imgPlayStatus->property("image").toString(), QString("stopped"), 2000);
         QVERIFY(!w.player()->timersActive());
-        // The second click closes the tray; nothing reports until the device reopens.
+        // Play with the tray open plays nothing and shows nothing playing.
+        w.cmdPlay->click();
+        QVERIFY(w.player()->Status() != QLatin1String("playing"));
+        QCOMPARE(w.lblTrackPos->text(), QString("[00] 0:00"));
+        // Closing the tray shows the disc at once.
         w.cmdEject->click();
-        QCOMPARE(w.player()->TrackCount(), qint16(12));
-        w.cmdStop->click();
         QCOMPARE(w.cmbTracks->count(), 12);
+        QCOMPARE(w.lblCDExtraInfo->text().left(7), QString("Unknown"));
+        QVERIFY(w.lblCDExtraInfo->text().endsWith("0:43"));
+        QVERIFY(w.player()->timersActive());
+        w.cmdPlay->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.imgPlayStatus->property("image").toString(), QString("playing"), 2000);
     }
 
     void editorSavesAndCancels() {
@@ -155,6 +166,13 @@ private slots:
             QCOMPARE(editor.lvTracks->topLevelItem(1)->text(0), QString("Track 2"));
             QCOMPARE(editor.lvTracks->topLevelItem(9)->text(1), QString("10"));
             QCOMPARE(editor.lvTracks->topLevelItem(0)->text(2), QString("0:03"));
+            // Every caption is shown whole, beside the box it names.
+            for (const QLabel* label : editor.findChildren<QLabel*>()) {
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                         qPrintable(label->text()));
+                QVERIFY(!label->geometry().intersects(editor.txtMediaID->geometry()));
+                QVERIFY(!label->geometry().intersects(editor.txtInCDPlayerINI->geometry()));
+            }
             snapshot(editor, "rotundo-editor");
 
             editor.lvTracks->setCurrentItem(editor.lvTracks->topLevelItem(1));
