@@ -11,10 +11,14 @@
 #include "data/GridModel.h"
 #include "data/Schema.h"
 #include "kit/Gradient.h"
+#include "kit/PrintHelpers.h"
 #include "platform/VbRuntime.h"
 #include "platform/WindowRegistry.h"
 #include "richtext/RichTextBox.h"
+#include "viewer/ColumnLayout.h"
+#include "viewer/FieldBinding.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -116,32 +120,74 @@ void Buchbox::ProgrammBeenden() {
 }
 
 void Buchbox::TabelleAnordnen() {
-    // The user's layout by column name, once per new recordset: display position n shows the
-    // column named by TabelleAnordnenCaption n, hidden ones with width 0.
-    if (m_state.TabelleNichtSortieren || m_arranged || !m_binding->isBound())
+    if (m_state.TabelleNichtSortieren || !m_binding->isBound())
         return;
     m_arranged = true;
+    viewer::ColumnLayout layout = viewer::ColumnLayout::catalogue(m_settings);
     data::FlexGrid& grid = m_binding->grid();
-    data::GridModel& model = m_binding->gridModel();
-    const QStringList& spalten = data::BuchSpalten();
-    grid.setRedraw(false);
-    for (int n = 0; n < 37 && n < grid.cols(); ++n) {
-        QString value =
-            m_settings.read(QStringLiteral("TabelleAnordnenCaption%1").arg(n), spalten.value(n) + "1");
-        const bool shown = !value.endsWith(QLatin1Char('0'));
-        if (value.endsWith(QLatin1Char('0')) || value.endsWith(QLatin1Char('1')))
-            value.chop(1);
-        const QStringList order = model.columnOrder();
-        const int from = order.indexOf(value);
-        if (from >= 0 && from != n)
-            grid.setColPosition(from, n);
-        int width = 1000;
-        storedInt(m_settings.read(QStringLiteral("Spaltenbreite%1").arg(n), "1000"), &width);
-        if (width <= 0)
-            width = 1000;
-        grid.setColWidth(n, shown ? width : 0);
+    // The grid keeps its widths from one recordset to the next; the stored ones come in once,
+    // when it first has columns, before the arrangement stores what the grid holds.
+    if (!m_widthsRestored && grid.cols() > 0) {
+        layout.applyWidths(grid);
+        m_widthsRestored = true;
     }
+    const QStringList names = layout.arrange(grid);
+    for (int n = 0; n < names.size() && n < int(SpaltenCaption.size()); ++n)
+        SpaltenCaption[n] = names.at(n);
+}
+
+void Buchbox::arrangeAfterMove() {
+    if (!m_arranged)
+        TabelleAnordnen();
+}
+
+void Buchbox::mnuSpalteAutosize() {
+    if (!m_binding->isBound())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_state.RepositionGesperrt = true;
+    data::FlexGrid& grid = m_binding->grid();
+    grid.setRedraw(false);
+    const QList<int> widths = kit::GridSpaltenAutosize(MSFlexGrid1);
+    // Hidden columns too get their content width; the arrangement hides them again.
+    for (int c = 0; c < widths.size(); ++c)
+        grid.setColWidth(c, widths.at(c));
     grid.setRedraw(true);
+    m_state.RepositionGesperrt = false;
+    TabelleAnordnen();
+    QApplication::restoreOverrideCursor();
+}
+
+void Buchbox::Suchen() {}
+
+void Buchbox::suchenNach(const QString& term) {
+    txtSuchen->setText(term);
+    Suchen();
+}
+
+void Buchbox::showTips(QWidget*) {
+    m_state.TippsVomMenue = true;
+}
+
+viewer::BookSnapshot Buchbox::currentBook() const {
+    viewer::BookSnapshot book;
+    for (int i = 0; i < 23; ++i)
+        book.Text[i] = Text[i]->text();
+    book.cboBildpfad = cboBildpfad->currentText();
+    book.cboEbook = cboEbook->currentText();
+    book.cboMultimedia = cboMultimedia->currentText();
+    const auto& panes = viewer::buchPaneSpalten();
+    for (size_t k = 0; k < panes.size(); ++k) {
+        const auto* pane = findChild<richtext::RichTextBox*>(QString::fromLatin1(panes[k].pane));
+        book.panes[k].column = QString::fromLatin1(panes[k].column);
+        if (!pane)
+            continue;
+        book.panes[k].plain = pane->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        book.panes[k].rtf = pane->textRTF();
+    }
+    book.imgBildpfad = imgBildpfad->pixmap();
+    book.picPrintSize = picPrint->size();
+    return book;
 }
 
 void Buchbox::DatenbankCheck(const QString&) {}

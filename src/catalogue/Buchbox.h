@@ -1,7 +1,8 @@
 #pragma once
 
-#include "catalogue/ViewerState.h"
 #include "platform/SettingsStore.h"
+#include "viewer/CatalogueWindow.h"
+#include "viewer/ViewerState.h"
 
 #include <QMainWindow>
 #include <array>
@@ -23,9 +24,6 @@ class QTextEdit;
 class QTimer;
 class QToolButton;
 
-namespace lending {
-class Ausleihung;
-}
 namespace richtext {
 class RichTextBox;
 }
@@ -39,9 +37,11 @@ class RecordDisplay;
 class WindowArrangement;
 class WindowSettings;
 
-// The catalogue viewer's main window. It owns the controls that the other windows read;
-// each concern lives in a part of its own beside it.
-class Buchbox : public QMainWindow {
+using viewer::ViewerState;
+
+// The catalogue viewer's main window. Its controls are for its own parts, each concern in a part
+// of its own beside it; other windows reach it through viewer::CatalogueWindow.
+class Buchbox : public QMainWindow, public viewer::CatalogueWindow {
     Q_OBJECT
 public:
     explicit Buchbox(ViewerState& state, QWidget* parent = nullptr);
@@ -57,7 +57,12 @@ public:
     void RegistryLesen();
     void ProgAnordnen();
     void BildpfadListe();
-    void TabelleAnordnen();
+    void TabelleAnordnen() override;
+    // The arrangement at the end of a record move: once per new recordset, since a move within
+    // one keeps the columns where they stand.
+    void arrangeAfterMove();
+    void mnuSpalteAutosize() override;
+    void Suchen();
     void DatenbankCheck(const QString& path);
     void TipboxLaden();
     void CoverListeLaden();
@@ -68,9 +73,11 @@ public:
     void eBookListe();
     void ProgrammBeenden();
 
-    // The lending window, when the program has loaded one.
-    void setLendingWindow(lending::Ausleihung* window) { m_ausleihung = window; }
-    lending::Ausleihung* lendingWindow() const { return m_ausleihung; }
+    // What other windows use (viewer::CatalogueWindow).
+    QWidget* widget() override { return this; }
+    viewer::BookSnapshot currentBook() const override;
+    void suchenNach(const QString& term) override;
+    void showTips(QWidget* owner) override;
 
     ViewerState& state() { return m_state; }
     platform::SettingsStore& settings() { return m_settings; }
@@ -180,10 +187,10 @@ private:
     std::unique_ptr<CoverPictures> m_covers;
     std::unique_ptr<WindowArrangement> m_arrangement;
     std::unique_ptr<BuchStart> m_start;
-    lending::Ausleihung* m_ausleihung = nullptr;
     QTimer* m_clock = nullptr;
     bool m_unloaded = false;
     bool m_arranged = false;
+    bool m_widthsRestored = false;
 };
 
 } // namespace catalogue

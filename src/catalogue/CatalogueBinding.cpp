@@ -6,6 +6,7 @@
 #include "data/GridModel.h"
 #include "data/Schema.h"
 #include "richtext/RichTextBox.h"
+#include "viewer/FieldBinding.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -13,21 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTextCursor>
 #include <QTextEdit>
 
 namespace catalogue {
 
 const QString CatalogueBinding::kDefaultRecordSource =
     QStringLiteral("select * from Buch order by Autor, Titel");
-
-namespace {
-// Column of each field box Text(0..22).
-const char* const kTextColumns[23] = {
-    "Autor",   "Titel",  "Verlag", "ISBN",     "Datum",    "Preis",      "Ausgabedatum", "BandNr",
-    "Auflage", "Rubrik", "Anzahl", "Inventar", "Standort", "Stichworte", "Signatur",     "ISBN13",
-    "Sprache", "Masse",  "Seiten", "Umschlag", "DNB",      "User1",      "User2"};
-} // namespace
 
 CatalogueBinding::CatalogueBinding(Buchbox& window)
     : QObject(&window)
@@ -42,24 +34,20 @@ CatalogueBinding::CatalogueBinding(Buchbox& window)
         emit repositioned();
     });
     connect(m_grid, &data::FlexGrid::rowColChange, this, &CatalogueBinding::onGridRowChange);
+
+    for (int i = 0; i < 23; ++i)
+        m_fields.addField(m_window.Text[i], viewer::buchTextSpalten()[i]);
+    m_fields.addField(m_window.txtBildpfad, QStringLiteral("Bildpfad"));
+    m_fields.addField(m_window.txtEbook, QStringLiteral("eBook"));
+    m_fields.addField(m_window.txtMultimediaPfad, QStringLiteral("Multimedia"));
+    m_fields.addField(m_window.txtBewertungNoten, QStringLiteral("Noten"));
+    m_fields.addField(m_window.txtBewertungStimmen, QStringLiteral("Stimmen"));
+    for (const viewer::PaneColumn& p : viewer::buchPaneSpalten())
+        m_fields.addPane(m_window.findChild<richtext::RichTextBox*>(QString::fromLatin1(p.pane)),
+                         QString::fromLatin1(p.column));
     // Text typed into a pane goes back to its column when the record is left.
-    connect(m_data1.get(), &data::DataControl::validating, this, [this] {
-        const std::pair<richtext::RichTextBox*, const char*> panes[] = {
-            {m_window.RichText, "Info"},          {m_window.rtfBuchtext, "Buchtext"},
-            {m_window.rtfMarc21, "Marc21"},       {m_window.rtfRDF, "RDF"},
-            {m_window.rtfBibframe, "Bibframe"},   {m_window.rtfSonstiges, "Sonstiges"},
-            {m_window.rtfLinks, "InternetLinks"}, {m_window.rtfBarcode, "Barcode"},
-            {m_window.rtfQRcode, "QRcode"}};
-        for (const auto& [pane, column] : panes) {
-            if (!pane->document()->isModified() || !m_data1->hasCurrentRecord())
-                continue;
-            const QString name = QString::fromLatin1(column);
-            if (m_data1->fieldNames().contains(name, Qt::CaseInsensitive))
-                m_data1->setField(name, pane->textRTF());
-            pane->document()->setModified(false);
-            m_paneText.remove(pane);
-        }
-    });
+    connect(m_data1.get(), &data::DataControl::validating, this,
+            [this] { m_fields.storeChangedPanes(*m_data1); });
 }
 
 CatalogueBinding::~CatalogueBinding() {
@@ -77,7 +65,7 @@ bool CatalogueBinding::bind(const QString& path) {
         return false;
     }
     QCoreApplication::processEvents();
-    m_window.TabelleAnordnen();
+    m_window.arrangeAfterMove();
     return true;
 }
 
@@ -116,45 +104,9 @@ void CatalogueBinding::setStoredCover(const QByteArray& picture) {
         m_data1->setField(data::kBildColumn, picture);
 }
 
-void CatalogueBinding::setPaneText(richtext::RichTextBox* pane, const QString& rtf) {
-    // Parsing is the costly part of a move; a pane whose text did not change keeps its document.
-    auto it = m_paneText.find(pane);
-    if (it != m_paneText.end() && *it == rtf && !pane->document()->isModified())
-        return;
-    {
-        // One edit block: the pane lays its text out once instead of after every inserted piece,
-        // which is most of the cost of a long text in a pane that has been shown.
-        QTextCursor block(pane->document());
-        block.beginEditBlock();
-        pane->setTextRTF(rtf);
-        block.endEditBlock();
-    }
-    pane->document()->setModified(false);
-    m_paneText.insert(pane, rtf);
-}
-
 void CatalogueBinding::fillBoundControls() {
     const bool has = m_data1->hasCurrentRecord();
-    // Columns an older catalogue lacks stay empty; fieldText gives "" for them.
-    auto text = [&](const char* column) {
-        return has ? m_data1->fieldText(QString::fromLatin1(column)) : QString();
-    };
-    for (int i = 0; i < 23; ++i)
-        m_window.Text[i]->setText(text(kTextColumns[i]));
-    m_window.txtBildpfad->setText(text("Bildpfad"));
-    m_window.txtEbook->setText(text("eBook"));
-    m_window.txtMultimediaPfad->setText(text("Multimedia"));
-    m_window.txtBewertungNoten->setText(text("Noten"));
-    m_window.txtBewertungStimmen->setText(text("Stimmen"));
-    setPaneText(m_window.RichText, text("Info"));
-    setPaneText(m_window.rtfBuchtext, text("Buchtext"));
-    setPaneText(m_window.rtfMarc21, text("Marc21"));
-    setPaneText(m_window.rtfRDF, text("RDF"));
-    setPaneText(m_window.rtfBibframe, text("Bibframe"));
-    setPaneText(m_window.rtfSonstiges, text("Sonstiges"));
-    setPaneText(m_window.rtfLinks, text("InternetLinks"));
-    setPaneText(m_window.rtfBarcode, text("Barcode"));
-    setPaneText(m_window.rtfQRcode, text("QRcode"));
+    m_fields.fill(*m_data1);
 
     // The stored cover is decoded at the size it is shown; the enlarged view decodes it again.
     m_bildBytes = has ? m_data1->field(data::kBildColumn).toByteArray() : QByteArray();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/FieldBinding.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -55,7 +57,6 @@ signals:
 private:
     void fillBoundControls();
     void onGridRowChange();
-    void setPaneText(richtext::RichTextBox* pane, const QString& rtf);
 
     Buchbox& m_window;
     std::unique_ptr<data::DataControl> m_data1;
@@ -64,7 +65,7 @@ private:
     QByteArray m_bildBytes;
     QString m_error;
     bool m_moving = false;
-    QHash<const richtext::RichTextBox*, QString> m_paneText;
+    viewer::FieldBinding m_fields;
 };
 
 } // namespace catalogue

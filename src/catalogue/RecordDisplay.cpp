@@ -38,7 +38,7 @@ void RecordDisplay::reposition() {
     covers.chooseCoverForRecord();
     pagesStripToRecord();
     m_window.AnzahlDatensaetze();
-    m_window.TabelleAnordnen();
+    m_window.arrangeAfterMove();
     m_window.eBookListe();
     Noten();
     ISDNcheck();

@@ -28,15 +28,6 @@
 
 namespace catalogue {
 
-bool storedInt(const QString& text, int* value) {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d) || std::abs(d) > 2.0e9)
-        return false;
-    *value = int(std::lround(d));
-    return true;
-}
-
 WindowSettings::WindowSettings(Buchbox& window)
     : QObject(&window)
     , m_window(window) {}
@@ -92,13 +83,7 @@ void WindowSettings::RegistryLesen() {
     // 4. One table per letter.
     m_window.chkTabelle->setChecked(s.read("TopRow", "0") == QLatin1String("1"));
 
-    // 5. Captions of the 37 display positions.
-    const QStringList& spalten = data::BuchSpalten();
-    for (int n = 0; n < 37; ++n)
-        m_window.SpaltenCaption[n] =
-            s.read(QStringLiteral("TabelleAnordnenCaption%1").arg(n), spalten.value(n) + QStringLiteral("1"));
-
-    // 6. Grid widths.
+    // 5. and 6. Captions of the 37 display positions and the grid widths.
     applyColumnWidths();
 
     // 7. Program font.
@@ -125,26 +110,10 @@ void WindowSettings::RegistryLesen() {
 }
 
 void WindowSettings::applyColumnWidths() {
-    platform::SettingsStore& s = m_window.settings();
-    data::FlexGrid& grid = m_window.binding().grid();
-    grid.setRedraw(false);
-    for (int n = 0; n < 37; ++n) {
-        QString& caption = m_window.SpaltenCaption[n];
-        if (caption.endsWith(QLatin1Char('1'))) {
-            caption.chop(1);
-            int width = 1000;
-            storedInt(s.read(QStringLiteral("Spaltenbreite%1").arg(n), "1000"), &width);
-            if (width == 0)
-                width = 1000;
-            if (n < grid.cols())
-                grid.setColWidth(n, std::max(0, width));
-        } else if (caption.endsWith(QLatin1Char('0'))) {
-            caption.chop(1);
-            if (n < grid.cols())
-                grid.setColWidth(n, 0);
-        }
-    }
-    grid.setRedraw(true);
+    const QStringList names =
+        viewer::ColumnLayout::catalogue(m_window.settings()).applyWidths(m_window.binding().grid());
+    for (int n = 0; n < names.size() && n < int(m_window.SpaltenCaption.size()); ++n)
+        m_window.SpaltenCaption[n] = names.at(n);
     QCoreApplication::processEvents();
 }
 
@@ -198,11 +167,7 @@ void WindowSettings::saveOnUnload() {
         keep("Form1Width", g.width(), true, "15300");
         keep("Form1Height", g.height(), false, "9735");
     }
-    data::FlexGrid& grid = m_window.binding().grid();
-    grid.setRedraw(false);
-    for (int n = 0; n < grid.cols(); ++n)
-        s.write(QStringLiteral("Spaltenbreite%1").arg(n), QString::number(grid.colWidth(n)));
-    grid.setRedraw(true);
+    viewer::ColumnLayout::catalogue(s).storeWidths(m_window.binding().grid());
     s.write("tabTexteNr", QString::number(m_window.tabTexteBar->currentIndex() + 1));
     s.write(QStringLiteral("HäkchenBildpfad"), m_window.chkBildpfad->isChecked() ? "1" : "0");
     QCoreApplication::processEvents();

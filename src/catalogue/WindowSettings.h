@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/ColumnLayout.h"
+
 #include <QObject>
 
 namespace catalogue {
@@ -23,7 +25,6 @@ private:
     bool m_quitGuard = false;
 };
 
-// A stored whole number, or nothing when the text is no number (the property then stays).
-bool storedInt(const QString& text, int* value);
+using viewer::storedInt;
 
 } // namespace catalogue

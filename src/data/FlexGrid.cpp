@@ -28,8 +28,21 @@ FlexGrid::FlexGrid(QTableView* view, GridModel* model, QObject* parent)
         }
     };
     hook();
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        // Widths the user dragged since they were set count as set.
+        for (int c = 0; c < cols(); ++c)
+            m_widths.insert(c, colWidth(c));
+    });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        m_widths.clear();
+        // A new recordset keeps each position's width, as the old grid did; the header itself
+        // has just gone back to its default sizes.
+        for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it) {
+            if (it.key() >= cols())
+                continue;
+            m_view->setColumnHidden(it.key(), it.value() == 0);
+            if (it.value() > 0)
+                m_view->setColumnWidth(it.key(), platform::twipsToPixelsX(it.value()));
+        }
         m_row = firstDataRow();
         m_rowSel = m_row;
         m_col = m_colSel = 0;

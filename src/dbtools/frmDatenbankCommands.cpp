@@ -1,5 +1,6 @@
 // The window's database commands: open, compaction and update.
 #include "data/Database.h"
+#include "data/JetConversion.h"
 #include "data/JetImport.h"
 #include "data/Schema.h"
 #include "dbtools/Animation.h"
@@ -165,13 +166,8 @@ void frmDatenbank::openDatabase() {
 bool frmDatenbank::conversionAgreed() {
     if (!data::isJetDatabase(m_DatenbankPfad))
         return true;
-    const QString answer = kit::MsgVemo(
-        this,
-        QStringLiteral(
-            "Die Datenbank stammt aus einer früheren Version und muss umgewandelt werden. Eine Kopie "
-            "bleibt als %1_Kopie.mdb erhalten. Jetzt umwandeln?")
-            .arg(m_DatenbankName),
-        22, 2, QStringLiteral("Datenbank umwandeln"), 1, kBackColor, kInkColor);
+    const QString answer = kit::MsgVemo(this, data::conversionQuestion(m_DatenbankPfad), 22, 2,
+                                        data::conversionTitle(), 1, kBackColor, kInkColor);
     return answer == QLatin1String("Ja");
 }
 

@@ -1,5 +1,7 @@
 #include "lending/Ausleihung.h"
 
+#include "viewer/SearchColours.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,12 +10,9 @@
 
 namespace lending {
 
-namespace {
-const QColor kSearchBack(227, 234, 244); // &HF4EAE3
-}
-
-Ausleihung::Ausleihung(QWidget* parent)
+Ausleihung::Ausleihung(viewer::ViewerState& state, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , m_state(state)
     , m_txtSuchen(new QLineEdit(this))
     , m_imgCover(new QLabel(this)) {
     setObjectName("frmAusleihung");
@@ -36,21 +35,27 @@ bool Ausleihung::isShownForSearch() const {
     return isVisible();
 }
 
-void Ausleihung::setSearchColour(const QColor& colour) {
+void Ausleihung::setSearchColour(const QColor& colour, bool selectAll) {
+    paintSearchBox(colour);
+    if (selectAll)
+        m_txtSuchen->selectAll();
+}
+
+void Ausleihung::paintSearchBox(const QColor& colour) {
     QPalette pal = m_txtSuchen->palette();
     pal.setColor(QPalette::Base, colour);
     m_txtSuchen->setPalette(pal);
 }
 
 void Ausleihung::resetSearchColour() {
-    setSearchColour(kSearchBack);
+    paintSearchBox(viewer::searchNeutral());
 }
 
 void Ausleihung::clearCover() {
     m_imgCover->setPixmap(QPixmap());
 }
 
-bool Ausleihung::loadCover(const QString& file) {
+bool Ausleihung::showCover(const QString& file) {
     clearCover();
     QPixmap pix;
     if (!pix.load(file))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/Buchbox.h"
-#include "catalogue/ViewerState.h"
+#include "viewer/ViewerState.h"
 
 #include <QImage>
 #include <QString>
@@ -40,6 +40,6 @@ struct ShownViewer {
         window->FormLoad();
         window->show();
     }
-    catalogue::ViewerState state;
+    viewer::ViewerState state;
     std::unique_ptr<catalogue::Buchbox> window;
 };

@@ -27,7 +27,7 @@
 #include <QtTest>
 
 using catalogue::Buchbox;
-using catalogue::ViewerState;
+using viewer::ViewerState;
 
 namespace {
 QVariantMap book(const QString& autor, const QString& titel, QVariantMap more = {}) {
@@ -429,6 +429,9 @@ void TestBuchbox::nonsenseColumnSettings() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!w.grab().isNull());
     QVERIFY(w.MSFlexGrid1->horizontalHeader()->length() > 0);
+    // The stored widths come back at start; a negative one counts as a hidden column shown again.
+    QCOMPARE(w.binding().grid().colWidth(0), 2000);
+    QCOMPARE(w.binding().grid().colWidth(1), 1000);
     QVERIFY(w.binding().Data1().moveLast());
     QCOMPARE(w.Text[0]->text(), QStringLiteral("B"));
 }

@@ -20,7 +20,7 @@
 #include <QtTest>
 
 using catalogue::Buchbox;
-using catalogue::ViewerState;
+using viewer::ViewerState;
 
 namespace {
 const QString kG(QChar(0x00B0));

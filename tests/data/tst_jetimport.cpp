@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/JetConversion.h"
 #include "data/JetImport.h"
 
 #include <QProcess>
@@ -73,6 +74,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void diskFullLeavesNoTarget();
+    void conversionInPlace_data();
+    void conversionInPlace();
 
 private:
     QTemporaryDir m_dir;
@@ -211,6 +214,47 @@ void TestJetImport::diskFullLeavesNoTarget() {
     QCOMPARE(r.error.number, JetError::NoSpace);
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!QFileInfo::exists(target + "-journal"));
+}
+
+void TestJetImport::conversionInPlace_data() {
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("converted") << true;
+    QTest::newRow("cut-off file stays as it was") << false;
+}
+
+void TestJetImport::conversionInPlace() {
+    QFETCH(bool, whole);
+    if (!QFileInfo::exists(kJetDir + "nwind-jet3.mdb"))
+        QSKIP("the shared test data (../shared/testdata/jet) is absent");
+    QFile source(kJetDir + "nwind-jet3.mdb");
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    if (!whole)
+        bytes = bytes.left(bytes.size() / 3 + 17);
+    const QString path = m_dir.filePath(QStringLiteral("Alt %1.mdb").arg(whole));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    const DbError error = convertJetDatabase(path);
+    QCOMPARE(error.isError(), !whole);
+    QVERIFY(!QFileInfo::exists(conversionTempPath(path)));
+    QCOMPARE(conversionCopyPath(path), m_dir.filePath(QStringLiteral("Alt %1_Kopie.mdb").arg(whole)));
+    QVERIFY(conversionQuestion(path).contains(QStringLiteral("Alt %1_Kopie.mdb").arg(whole)));
+    QFile now(path);
+    QVERIFY(now.open(QIODevice::ReadOnly));
+    if (!whole) {
+        QCOMPARE(now.readAll(), bytes);
+        return;
+    }
+    QVERIFY(Database::isSqliteFile(path));
+    Database db;
+    QVERIFY(db.open(path, Database::Mode::ReadOnly));
+    QVERIFY(db.tables().contains(QStringLiteral("Customers")));
+    QFile copy(conversionCopyPath(path));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
 }
 
 QTEST_GUILESS_MAIN(TestJetImport)

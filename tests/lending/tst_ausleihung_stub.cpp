@@ -14,7 +14,8 @@ private slots:
 };
 
 void TestAusleihungStub::shownOnlyWhenVisible() {
-    lending::Ausleihung w;
+    viewer::ViewerState state;
+    lending::Ausleihung w(state);
     QVERIFY(!w.isShownForSearch());
     w.show();
     QVERIFY(w.isShownForSearch());
@@ -23,10 +24,11 @@ void TestAusleihungStub::shownOnlyWhenVisible() {
 }
 
 void TestAusleihungStub::searchColourResets() {
-    lending::Ausleihung w;
+    viewer::ViewerState state;
+    lending::Ausleihung w(state);
     const QColor start = w.txtSuchen()->palette().color(QPalette::Base);
     QCOMPARE(start, QColor(227, 234, 244));
-    w.setSearchColour(QColor(192, 255, 192));
+    w.setSearchColour(QColor(192, 255, 192), false);
     QCOMPARE(w.txtSuchen()->palette().color(QPalette::Base), QColor(192, 255, 192));
     w.txtSuchen()->setText("neu");
     QCOMPARE(w.txtSuchen()->palette().color(QPalette::Base), start);
@@ -44,10 +46,11 @@ void TestAusleihungStub::coverLoad() {
     f.write("kein Bild");
     f.close();
 
-    lending::Ausleihung w;
-    QVERIFY(w.loadCover(good));
+    viewer::ViewerState state;
+    lending::Ausleihung w(state);
+    QVERIFY(w.showCover(good));
     QVERIFY(!w.imgCover()->pixmap().isNull());
-    QVERIFY(!w.loadCover(bad));
+    QVERIFY(!w.showCover(bad));
     QVERIFY(w.imgCover()->pixmap().isNull());
 }
 

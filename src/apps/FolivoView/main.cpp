@@ -1,6 +1,7 @@
 #include "catalogue/BuchStart.h"
 #include "catalogue/Buchbox.h"
-#include "catalogue/ViewerState.h"
+#include "lending/Ausleihung.h"
+#include "viewer/ViewerState.h"
 
 #include "kit/MsgVemo.h"
 #include "platform/SingleInstance.h"
@@ -23,9 +24,18 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    catalogue::ViewerState state;
+    // The program owns the shared values and wires the windows; each window reaches the others
+    // only through state.windows.
+    viewer::ViewerState state;
     state.StartDatei = catalogue::startDateiAus(QCoreApplication::arguments());
     catalogue::Buchbox window(state);
+    state.windows.setCatalogue(&window);
+    // The lending window is made, hidden, the first time the main window's search asks for it.
+    state.windows.setLendingFactory([&state]() -> viewer::LendingWindow* {
+        auto* lending = new lending::Ausleihung(state);
+        lending->setAttribute(Qt::WA_DeleteOnClose);
+        return lending;
+    });
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window, [&window] {
         if (window.windowState() & Qt::WindowMinimized)
             window.setWindowState(window.windowState() & ~Qt::WindowMinimized);

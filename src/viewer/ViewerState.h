@@ -1,16 +1,20 @@
 #pragma once
 
+#include "viewer/ViewerWindows.h"
+
 #include <QString>
 
-namespace catalogue {
+namespace viewer {
 
-// The viewer's program-wide values, owned by the program and handed to its windows.
+// The viewer's program-wide values, owned by the program and handed to its windows, and the
+// windows' ways to reach each other.
 struct ViewerState {
     QString StartDatei;      // database path from the command line
     QString SpeicherPfad;    // storage folder, trailing '/'
     QString DatenbankOrdner; // folder of the open catalogue, trailing '/'
     QString SuchSql;
     QString SqlAnweisung;
+    bool SqlAlsRecordSource = true;
     bool TabelleNichtSortieren = false;
     bool AusleihTabelleNichtSortieren = false;
     bool RepositionGesperrt = false;
@@ -19,6 +23,8 @@ struct ViewerState {
     QString BuchISBN13;
     QString BuchAutor;
     QString BuchTitel;
+
+    ViewerWindows windows;
 };
 
-} // namespace catalogue
+} // namespace viewer
