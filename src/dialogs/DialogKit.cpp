@@ -1,0 +1,122 @@
+#include "dialogs/DialogKit.h"
+
+#include "kit/MsgVemo.h"
+#include "platform/SettingsStore.h"
+#include "platform/Twips.h"
+#include "platform/VbRuntime.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+namespace dialogs {
+
+platform::SettingsStore viewerSettings() {
+    return platform::SettingsStore(QStringLiteral("FolivoView"));
+}
+
+void fehlerMeldung(QWidget* window, const QString& title, int number, const QString& description) {
+    QApplication::restoreOverrideCursor();
+    kit::MsgVemo(window, QString::number(number) + QLatin1Char(' ') + description, 4, 0, title, 0,
+                 platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+}
+
+QFont programFont(const QFont& base, const QString& defaultSize) {
+    const platform::SettingsStore settings = viewerSettings();
+    QFont font = base;
+    font.setFamily(settings.read(QStringLiteral("ProgSchriftName"), QStringLiteral("Segoe UI")));
+    bool ok = false;
+    const double size = settings.read(QStringLiteral("ProgSchriftSize"), defaultSize).trimmed().toDouble(&ok);
+    if (ok && size > 0 && size < 200)
+        font.setPointSizeF(size);
+    return font;
+}
+
+namespace {
+
+int readInt(const platform::SettingsStore& s, const QString& key, int def) {
+    return int(platform::vbVal(s.read(key, QString::number(def))));
+}
+
+} // namespace
+
+void StoredPlacement::restore(QWidget* window) const {
+    const platform::SettingsStore s = viewerSettings();
+    const int state = readInt(s, prefix + QStringLiteral("WindowState"), 0);
+    QRect r(platform::twipsToPixelsX(readInt(s, prefix + QStringLiteral("Left"), left)),
+            platform::twipsToPixelsY(readInt(s, prefix + QStringLiteral("Top"), top)),
+            platform::twipsToPixelsX(readInt(s, prefix + QStringLiteral("Width"), width)),
+            platform::twipsToPixelsY(readInt(s, prefix + QStringLiteral("Height"), height)));
+    r.setWidth(qMax(r.width(), 120));
+    r.setHeight(qMax(r.height(), 80));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        r.setWidth(qMin(r.width(), area.width()));
+        r.setHeight(qMin(r.height(), area.height()));
+        r.moveLeft(qBound(area.left(), r.left(), area.right() - r.width() + 1));
+        r.moveTop(qBound(area.top(), r.top(), area.bottom() - r.height() + 1));
+    }
+    window->resize(r.size());
+    window->move(r.topLeft());
+    if (state == 2)
+        window->setWindowState(Qt::WindowMaximized);
+    else if (state == 1)
+        window->setWindowState(Qt::WindowMinimized);
+}
+
+void StoredPlacement::save(QWidget* window) const {
+    platform::SettingsStore s = viewerSettings();
+    if (window->isMinimized())
+        return;
+    if (window->isMaximized()) {
+        s.write(prefix + QStringLiteral("WindowState"), QStringLiteral("2"));
+        return;
+    }
+    s.write(prefix + QStringLiteral("WindowState"), QStringLiteral("0"));
+    s.write(prefix + QStringLiteral("Height"), QString::number(platform::pixelsToTwipsY(window->height())));
+    s.write(prefix + QStringLiteral("Width"), QString::number(platform::pixelsToTwipsX(window->width())));
+    s.write(prefix + QStringLiteral("Left"), QString::number(platform::pixelsToTwipsX(window->x())));
+    s.write(prefix + QStringLiteral("Top"), QString::number(platform::pixelsToTwipsY(window->y())));
+}
+
+void placeTwips(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(platform::twipsToPixelsX(left), platform::twipsToPixelsY(top),
+                   platform::twipsToPixelsX(width), platform::twipsToPixelsY(height));
+}
+
+QWidget* makeBanner(QWidget* parent, const QString& title, int widthTwips, int heightTwips, int logoLeftTwips,
+                    int titleLeftTwips, int titleWidthTwips) {
+    auto* banner = new QFrame(parent);
+    banner->setObjectName(QStringLiteral("fraLogo"));
+    banner->setAutoFillBackground(true);
+    QPalette pal = banner->palette();
+    pal.setColor(QPalette::Window, platform::vbColor(0xDEC9AD));
+    banner->setPalette(pal);
+    placeTwips(banner, 0, 0, widthTwips, heightTwips);
+
+    auto* logo = new QLabel(banner);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    const int side = platform::twipsToPixelsX(720);
+    logo->setPixmap(
+        QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(side, side));
+    placeTwips(logo, logoLeftTwips, 75, 720, 720);
+
+    auto* label = new QLabel(title, banner);
+    label->setObjectName(QStringLiteral("lblLogo"));
+    QFont f(QStringLiteral("Segoe UI"));
+    f.setPointSize(18);
+    label->setFont(f);
+    QPalette lp = label->palette();
+    lp.setColor(QPalette::WindowText, kit::defaultForeColor());
+    label->setPalette(lp);
+    label->adjustSize();
+    label->move(platform::twipsToPixelsX(titleLeftTwips), platform::twipsToPixelsY(150));
+    label->setMinimumWidth(platform::twipsToPixelsX(titleWidthTwips));
+    return banner;
+}
+
+} // namespace dialogs

@@ -1,0 +1,49 @@
+// What the dialogs of the viewer share: the error box of a failed command, the program font,
+// a window's stored place and size, and the captionless banner at their top.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace platform {
+class SettingsStore;
+}
+
+namespace dialogs {
+
+// The settings of the viewer, section "Options".
+platform::SettingsStore viewerSettings();
+
+// The box of a command that failed: "<number> <description>", stop icon, error colour, titled
+// "<window>_<procedure>".
+void fehlerMeldung(QWidget* window, const QString& title, int number, const QString& description);
+
+// ProgSchriftName / ProgSchriftSize with the window's defaults; a size that is no number keeps
+// the base font's size.
+QFont programFont(const QFont& base, const QString& defaultSize);
+
+// A window's place and size as twips under "<prefix>Left", "Top", "Width", "Height" and
+// "WindowState" (0 normal, 1 minimised, 2 maximised).
+struct StoredPlacement {
+    QString prefix;
+    int left;
+    int top;
+    int width;
+    int height;
+    // Applies the stored values; clamped into the screen, the stored values stay.
+    void restore(QWidget* window) const;
+    // Normal: the state, then size and place; maximised: the state alone; minimised: nothing.
+    void save(QWidget* window) const;
+};
+
+// The banner of the dialogs: a strip in the banner colour with the window's picture and its title.
+QWidget* makeBanner(QWidget* parent, const QString& title, int widthTwips, int heightTwips, int logoLeftTwips,
+                    int titleLeftTwips, int titleWidthTwips);
+
+// Places a child in twips as designed.
+void placeTwips(QWidget* w, int left, int top, int width, int height);
+
+} // namespace dialogs
