@@ -19,12 +19,16 @@ Seam& seam() {
     static Seam s;
     if (!s.environmentRead) {
         s.environmentRead = true;
+#ifdef FOLIVO_TEST_SEAM
+        // Only a test build takes answers from its environment: a shipped program must never let
+        // whoever sets a variable answer its questions unseen.
         s.environmentSet = qEnvironmentVariableIsSet("FOLIVO_ANSWERS");
         const QString all = qEnvironmentVariable("FOLIVO_ANSWERS");
         if (!all.isEmpty()) {
             for (const QString& answer : all.split(u'\n'))
                 s.answers.enqueue(answer);
         }
+#endif
     }
     return s;
 }

@@ -8,7 +8,8 @@
 namespace platform {
 
 // Lets tests (and child processes started by tests) answer modal boxes and dialogs.
-// Answers are taken first in, first out; the queue is filled once from FOLIVO_ANSWERS ('\n'-separated).
+// Answers are taken first in, first out; in a test build the queue is filled once from FOLIVO_ANSWERS
+// ('\n'-separated), which a shipped program never reads.
 void enqueueAnswer(const QString& answer);
 // A box or dialog calls this before it shows itself and, given an answer, returns it unshown.
 // Once FOLIVO_ANSWERS is set and its answers are used up, every further call answers ""
