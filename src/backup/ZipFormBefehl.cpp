@@ -66,6 +66,27 @@ void ZipForm::codeAnzeigen() {
     m_cmdCodeAnzeigen->click();
 }
 
+namespace {
+
+// The path with every link and ".." resolved, as far as it exists; what does not exist yet follows as
+// written.
+QString aufgeloesterPfad(const QString& pfad) {
+    QString vorhanden = QDir::cleanPath(QFileInfo(pfad).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(vorhanden) && vorhanden != QLatin1String("/")) {
+        rest = u'/' + QFileInfo(vorhanden).fileName() + rest;
+        vorhanden = QFileInfo(vorhanden).absolutePath();
+    }
+    const QString kanonisch = QFileInfo(vorhanden).canonicalFilePath();
+    return QDir::cleanPath((kanonisch.isEmpty() ? vorhanden : kanonisch) + rest);
+}
+
+bool liegtIn(const QString& pfad, const QString& ordner) {
+    return pfad == ordner || pfad.startsWith(ordner == QLatin1String("/") ? ordner : ordner + u'/');
+}
+
+} // namespace
+
 bool ZipForm::kopierzielPruefen(const QString& ziel, QString* fehler) {
     // A mirroring copy deletes in its target what the source lacks: never aim it at the root or
     // at a folder right in it, as an empty target folder followed by the copy's name would be.
@@ -75,7 +96,23 @@ bool ZipForm::kopierzielPruefen(const QString& ziel, QString* fehler) {
                                  "Wurzelverzeichnis wird nicht kopiert.");
         return false;
     }
-    if (QFileInfo::exists(ziel))
+    // A copy into its own source would copy its copies again on every run, and a mirroring one
+    // would delete them from under itself.
+    if (!m_quellOrdner.trimmed().isEmpty() &&
+        liegtIn(aufgeloesterPfad(ziel.trimmed()), aufgeloesterPfad(m_quellOrdner.trimmed()))) {
+        *fehler = QStringLiteral("Der Zielordner \"%1\" liegt im Quellordner \"%2\". Bitte einen Zielordner "
+                                 "außerhalb des Quellordners angeben.")
+                      .arg(ziel, m_quellOrdner);
+        return false;
+    }
+    const QFileInfo zielInfo(ziel);
+    if (zielInfo.exists() && !zielInfo.isDir()) {
+        *fehler = QStringLiteral("Das Ziel \"%1\" ist eine Datei und kein Ordner. Bitte einen Zielordner "
+                                 "angeben.")
+                      .arg(ziel);
+        return false;
+    }
+    if (zielInfo.exists())
         return true;
     if (!QDir().mkdir(ziel)) {
         *fehler =

@@ -373,6 +373,11 @@ void TstZipForm::kopierziel_data() {
     QTest::newRow("parent missing") << "@/fehlt/neu" << false;
     QTest::newRow("one level made") << "@/neu" << true;
     QTest::newRow("existing folder") << "@/sys" << true;
+    QTest::newRow("source itself refused") << "@/Projekt" << false;
+    QTest::newRow("inside the source refused") << "@/Projekt/Sicherung" << false;
+    QTest::newRow("inside the source by dot dot refused") << "@/sys/../Projekt/neu" << false;
+    QTest::newRow("name beginning like the source") << "@/Projekt2" << true;
+    QTest::newRow("existing file refused") << "@/sys/Robocopy.exe" << false;
 }
 
 void TstZipForm::kopierziel() {
@@ -400,6 +405,8 @@ void TstZipForm::kopierziel() {
         QCOMPARE(platform::shownLog().size(), 1);
         QCOMPARE(platform::shownLog().first().at(0), QStringLiteral("MsgVemo"));
         QVERIFY(!QFileInfo::exists(u.pfad("fehlt")));
+        QVERIFY(!QFileInfo::exists(u.pfad("Projekt/Sicherung")));
+        QVERIFY(!QFileInfo::exists(u.pfad("Projekt/neu")));
         // A failed run writes none of its settings.
         QCOMPARE(u.store().read("TreskoLastParameter"), RobocopyParameter);
     }
