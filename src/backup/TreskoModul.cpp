@@ -68,10 +68,12 @@ QStringList listeLesen(const platform::SettingsStore& store, const QString& anza
 }
 
 bool listeSchreiben(platform::SettingsStore& store, const QString& anzahlKey, const QStringList& eintraege) {
+    // The whole list in one write of the file, not one per entry.
+    platform::SettingsStore::Batch batch;
     bool ok = store.write(anzahlKey, QString::number(eintraege.size() - 1));
     for (qsizetype i = 0; i < eintraege.size(); ++i)
         ok = store.write(anzahlKey + QString::number(i), eintraege.at(i)) && ok;
-    return ok;
+    return batch.commit() && ok;
 }
 
 } // namespace backup

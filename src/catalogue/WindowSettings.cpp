@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <cmath>
+#include <optional>
 
 namespace catalogue {
 
@@ -143,6 +144,8 @@ void WindowSettings::applyProgramFont() {
 
 void WindowSettings::saveOnUnload() {
     platform::SettingsStore& s = m_window.settings();
+    // Every key below in one write of the file.
+    std::optional<platform::SettingsStore::Batch> batch(std::in_place);
     const Qt::WindowStates st = m_window.windowState();
     if (st & Qt::WindowMinimized) {
         // nothing of the place
@@ -170,6 +173,7 @@ void WindowSettings::saveOnUnload() {
     viewer::ColumnLayout::catalogue(s).storeWidths(m_window.binding().grid());
     s.write("tabTexteNr", QString::number(m_window.tabTexteBar->currentIndex() + 1));
     s.write(QStringLiteral("HäkchenBildpfad"), m_window.chkBildpfad->isChecked() ? "1" : "0");
+    batch.reset();
     QCoreApplication::processEvents();
 }
 

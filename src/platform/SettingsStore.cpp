@@ -9,6 +9,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <memory>
+#include <sys/stat.h>
+#include <unordered_map>
+
 namespace platform {
 
 namespace {
@@ -62,7 +66,135 @@ QString describe(const QString& fileName, const QString& reason) {
         .arg(reason, QDir::toNativeSeparators(fileName));
 }
 
+// What tells that another program has changed the file since it was read.
+struct Stamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const QString& fileName) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return {};
+    return {true,
+            qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec),
+            qint64(st.st_mtim.tv_nsec),
+            quint64(st.st_ino),
+            quint64(st.st_dev)};
+}
+
+// One file as this process knows it: parsed once, read again only when it changed on disc.
+struct CachedFile {
+    std::unique_ptr<QSettings> settings;
+    Stamp stamp;
+    bool ini = true;    // false: not INI text, left alone
+    bool dirty = false; // changes waiting for the end of a batch
+};
+
+QMutex& cacheMutex() {
+    static QMutex m;
+    return m;
+}
+
+std::unordered_map<QString, CachedFile>& cache() {
+    static std::unordered_map<QString, CachedFile> files;
+    return files;
+}
+
+int& batchDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+// The caller holds the cache mutex.
+CachedFile& cachedFile(const QString& fileName) {
+    CachedFile& file = cache()[fileName];
+    // Waiting changes are newer than the disc; within a batch the file is taken as read.
+    if (file.settings && (file.dirty || batchDepth() > 0))
+        return file;
+    const Stamp now = stampOf(fileName);
+    if (file.settings && now == file.stamp)
+        return file;
+    file.stamp = now;
+    file.ini = !now.exists || looksLikeIni(fileName);
+    if (!file.settings)
+        file.settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
+    else
+        file.settings->sync(); // another program changed it: read it again
+    return file;
+}
+
+// Writes the file's changes; the caller holds the cache mutex. An empty string when all went well;
+// otherwise the changes stay waiting for the next write.
+QString flush(const QString& fileName, CachedFile& file, const QString& key = {}, const QString& value = {}) {
+    QSettings& settings = *file.settings;
+    const Stamp before = file.stamp;
+    settings.sync();
+    file.stamp = stampOf(fileName);
+    // QSettings reports a format error for a file that began with a byte-order mark even though it
+    // wrote it well; what counts is whether the file was written and holds the value now.
+    const bool written =
+        settings.status() == QSettings::NoError ||
+        (settings.status() == QSettings::FormatError && file.stamp.exists && !(file.stamp == before) &&
+         (key.isEmpty() || QSettings(fileName, QSettings::IniFormat).value(key) == value));
+    file.dirty = !written;
+    if (written)
+        return {};
+    return describe(fileName, settings.status() == QSettings::AccessError
+                                  ? QStringLiteral("Kein Schreibzugriff auf die Datei.")
+                                  : QStringLiteral("Die Datei hat ein ungültiges Format."));
+}
+
+// Writes every file with waiting changes; the caller holds the cache mutex.
+QString flushAll() {
+    QString error;
+    for (auto& [fileName, file] : cache()) {
+        if (!file.dirty)
+            continue;
+        const QString failed = flush(fileName, file);
+        if (error.isEmpty())
+            error = failed;
+    }
+    return error;
+}
+
+QString storedText(const QVariant& value) {
+    // A hand-edited "a, b" comes back as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
 } // namespace
+
+SettingsStore::Batch::Batch() {
+    QMutexLocker lock(&cacheMutex());
+    ++batchDepth();
+}
+
+SettingsStore::Batch::~Batch() {
+    commit();
+}
+
+bool SettingsStore::Batch::commit(QString* error) {
+    QMutexLocker lock(&cacheMutex());
+    if (m_open) {
+        m_open = false;
+        --batchDepth();
+    }
+    if (batchDepth() > 0)
+        return true;
+    const QString failed = flushAll();
+    if (error)
+        *error = failed;
+    return failed.isEmpty();
+}
 
 SettingsStore::SettingsStore(const QString& applicationName)
     : m_fileName(folder() + safeFileName(applicationName) + QStringLiteral(".ini")) {}
@@ -85,18 +217,14 @@ QString SettingsStore::folder() {
 }
 
 QString SettingsStore::read(const QString& key, const QString& defaultValue) const {
-    if (!QFileInfo::exists(m_fileName) || !looksLikeIni(m_fileName))
+    QMutexLocker lock(&cacheMutex());
+    CachedFile& file = cachedFile(m_fileName);
+    if (!file.stamp.exists && !file.dirty)
         return defaultValue;
-    QSettings settings(m_fileName, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
+    if (!file.ini || file.settings->status() == QSettings::AccessError)
         return defaultValue;
-    const QVariant value = settings.value(kGroup + u'/' + key);
-    if (!value.isValid())
-        return defaultValue;
-    // A hand-edited "a, b" comes back as a list.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
+    const QVariant value = file.settings->value(kGroup + u'/' + key);
+    return value.isValid() ? storedText(value) : defaultValue;
 }
 
 bool SettingsStore::write(const QString& key, const QString& value) {
@@ -110,31 +238,26 @@ bool SettingsStore::write(const QString& key, const QString& value) {
         m_lastError = describe(m_fileName, QStringLiteral("Die Datei ist schreibgeschützt."));
         return false;
     }
-    if (info.exists() && !looksLikeIni(m_fileName)) {
+    QMutexLocker lock(&cacheMutex());
+    CachedFile& file = cachedFile(m_fileName);
+    if (!file.ini) {
         m_lastError =
             describe(m_fileName, QStringLiteral("Die Datei ist beschädigt oder keine Einstellungsdatei; "
                                                 "sie wurde nicht verändert."));
         return false;
     }
-    QSettings settings(m_fileName, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError || !settings.isWritable()) {
-        m_lastError = describe(m_fileName, QStringLiteral("Die Datei kann nicht geschrieben werden."));
-        return false;
-    }
-    settings.setValue(kGroup + u'/' + key, value);
-    settings.sync();
-    // QSettings reports a format error for a file that began with a byte-order mark even though it
-    // wrote it well; what counts is whether the value is there now.
-    const bool written = settings.status() == QSettings::NoError ||
-                         (settings.status() == QSettings::FormatError &&
-                          QSettings(m_fileName, QSettings::IniFormat).value(kGroup + u'/' + key) == value);
-    if (!written) {
-        m_lastError = describe(m_fileName, settings.status() == QSettings::AccessError
-                                               ? QStringLiteral("Kein Schreibzugriff auf die Datei.")
-                                               : QStringLiteral("Die Datei hat ein ungültiges Format."));
-        return false;
-    }
-    return true;
+    QSettings& settings = *file.settings;
+    const QString fullKey = kGroup + u'/' + key;
+    // A value that is stored already costs no write.
+    if (!file.dirty && file.stamp.exists && settings.contains(fullKey) &&
+        storedText(settings.value(fullKey)) == value)
+        return true;
+    settings.setValue(fullKey, value);
+    file.dirty = true;
+    if (batchDepth() > 0)
+        return true;
+    m_lastError = flush(m_fileName, file, fullKey, value);
+    return m_lastError.isEmpty();
 }
 
 void SettingsStore::remove(const QString& key) {
@@ -142,14 +265,24 @@ void SettingsStore::remove(const QString& key) {
     const QFileInfo info(m_fileName);
     if (!info.exists())
         return;
-    if (isReadOnly(info) || !looksLikeIni(m_fileName)) {
+    if (isReadOnly(info)) {
         m_lastError = describe(m_fileName, QStringLiteral("Die Datei kann nicht geändert werden."));
         return;
     }
-    QSettings settings(m_fileName, QSettings::IniFormat);
-    settings.remove(kGroup + u'/' + key);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
+    QMutexLocker lock(&cacheMutex());
+    CachedFile& file = cachedFile(m_fileName);
+    const QString fullKey = kGroup + u'/' + key;
+    if (!file.ini) {
+        m_lastError = describe(m_fileName, QStringLiteral("Die Datei kann nicht geändert werden."));
+        return;
+    }
+    if (!file.settings->contains(fullKey))
+        return;
+    file.settings->remove(fullKey);
+    file.dirty = true;
+    if (batchDepth() > 0)
+        return;
+    if (!flush(m_fileName, file).isEmpty())
         m_lastError = describe(m_fileName, QStringLiteral("Kein Schreibzugriff auf die Datei."));
 }
 

@@ -2,6 +2,8 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 
+#include "../fixtures/FileActivity.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +17,7 @@ private slots:
     void lesen_data();
     void lesen();
     void schreibenUndLesen();
+    void langeListeEinmalGeschrieben();
     void programmOrdnerName_data();
     void programmOrdnerName();
     void systemPfad();
@@ -92,6 +95,21 @@ void TstListStorage::schreibenUndLesen() {
     QCOMPARE(listeLesen(store, QStringLiteral("TreskoExtensionAnzahl"), false), QStringList{".7z"});
     QVERIFY(listeSchreiben(store, QStringLiteral("TreskoExtensionAnzahl"), {}));
     QCOMPARE(store.read(QStringLiteral("TreskoExtensionAnzahl")), QStringLiteral("-1"));
+}
+
+void TstListStorage::langeListeEinmalGeschrieben() {
+    platform::SettingsStore store(QStringLiteral("Projekt"));
+    QVERIFY(store.write(QStringLiteral("TreskoQuellpfad"), QStringLiteral("/daten/")));
+    FileActivity activity(store.fileName());
+    QVERIFY(activity.watching());
+    const QStringList liste = nummeriert(5000);
+    QVERIFY(listeSchreiben(store, QStringLiteral("TreskoExtensionAnzahl"), liste));
+    QCOMPARE(activity.writes(), 1);
+    const int opened = activity.opens();
+    QCOMPARE(listeLesen(platform::SettingsStore(QStringLiteral("Projekt")),
+                        QStringLiteral("TreskoExtensionAnzahl"), false),
+             liste);
+    QCOMPARE(activity.opens(), opened); // read from what was written, not from the disc again
 }
 
 void TstListStorage::programmOrdnerName_data() {

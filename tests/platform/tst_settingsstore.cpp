@@ -1,11 +1,15 @@
 #include "platform/SettingsStore.h"
 
+#include "../fixtures/FileActivity.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <unistd.h>
 
 using namespace platform;
@@ -43,6 +47,11 @@ private slots:
     void badFileIsLeftAlone();
     void readOnlyFile();
     void defaultFolderIsUnderConfig();
+    void writesOncePerChange_data();
+    void writesOncePerChange();
+    void readsTheFileOnce();
+    void changeByAnotherProgramIsSeen_data();
+    void changeByAnotherProgramIsSeen();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -218,6 +227,84 @@ void TstSettingsStore::defaultFolderIsUnderConfig() {
     QVERIFY(store.write("Update", "1"));
     QVERIFY(QFileInfo::exists(store.fileName()));
     QFile::remove(store.fileName());
+}
+
+void TstSettingsStore::writesOncePerChange_data() {
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<bool>("stored"); // every value is in the file already
+    QTest::addColumn<int>("writes");
+    QTest::newRow("each change written at once") << false << 3 << false << 3;
+    QTest::newRow("stored values cost no write") << false << 200 << true << 0;
+    QTest::newRow("5,000 keys in a batch, one write") << true << 5000 << false << 1;
+    QTest::newRow("stored values in a batch") << true << 200 << true << 0;
+}
+
+void TstSettingsStore::writesOncePerChange() {
+    QFETCH(bool, batch);
+    QFETCH(int, keys);
+    QFETCH(bool, stored);
+    QFETCH(int, writes);
+    SettingsStore store("Tresko");
+    QVERIFY(store.write("Vorher", "1"));
+    if (stored) {
+        SettingsStore::Batch first;
+        for (int i = 0; i < keys; ++i)
+            QVERIFY(store.write(QString("Eintrag%1").arg(i), QString("Wert %1").arg(i)));
+    }
+    FileActivity activity(store.fileName());
+    QVERIFY(activity.watching());
+    {
+        std::optional<SettingsStore::Batch> together;
+        if (batch)
+            together.emplace();
+        for (int i = 0; i < keys; ++i)
+            QVERIFY2(store.write(QString("Eintrag%1").arg(i), QString("Wert %1").arg(i)),
+                     qPrintable(store.lastError()));
+    }
+    QCOMPARE(activity.writes(), writes);
+    // Every value is on disc, as the next start reads it.
+    const QByteArray text = contents(store.fileName());
+    QVERIFY(text.contains("\nVorher=1"));
+    QVERIFY(text.contains("\nEintrag0=Wert 0"));
+    QVERIFY(text.contains(QString("\nEintrag%1=Wert %1").arg(keys - 1).toUtf8()));
+}
+
+void TstSettingsStore::readsTheFileOnce() {
+    SettingsStore store("FolivoView");
+    // Written by another program: this one has not read it yet.
+    QByteArray text = "[Options]\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "Spaltenbreite" + QByteArray::number(i) + '=' + QByteArray::number(i * 15) + '\n';
+    writeFile(store.fileName(), text);
+    FileActivity activity(store.fileName());
+    QVERIFY(activity.watching());
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 1000; ++i) {
+            const QString value = SettingsStore("FolivoView").read(QString("Spaltenbreite%1").arg(i));
+            QCOMPARE(value, QString::number(i * 15));
+        }
+    }
+    QVERIFY2(activity.opens() <= 2, qPrintable(QString::number(activity.opens())));
+}
+
+void TstSettingsStore::changeByAnotherProgramIsSeen_data() {
+    QTest::addColumn<QString>("script"); // $0 is the settings file
+    QTest::newRow("rewritten in place") << "printf '[Options]\\nBuchPfad=/neu/Katalog.mdb\\n' > \"$0\"";
+    QTest::newRow("replaced by a new file") << "sed -i 's#/alt/#/neu/#' \"$0\"";
+}
+
+void TstSettingsStore::changeByAnotherProgramIsSeen() {
+    QFETCH(QString, script);
+    SettingsStore store("FolivoView");
+    QVERIFY(store.write("BuchPfad", "/alt/Katalog.mdb"));
+    QCOMPARE(store.read("BuchPfad"), QString("/alt/Katalog.mdb"));
+    QCOMPARE(QProcess::execute("sh", {"-c", script, store.fileName()}), 0);
+    QCOMPARE(store.read("BuchPfad"), QString("/neu/Katalog.mdb"));
+    // A change of this program keeps the other's.
+    QVERIFY(store.write("TopRow", "1"));
+    QCOMPARE(SettingsStore("FolivoView").read("BuchPfad"), QString("/neu/Katalog.mdb"));
+    QVERIFY(contents(store.fileName()).contains("BuchPfad=/neu/Katalog.mdb"));
 }
 
 QTEST_GUILESS_MAIN(TstSettingsStore)
