@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace data {
@@ -64,6 +65,17 @@ QString tableOfStatement(const QString& sql) {
     static const QRegularExpression re(QStringLiteral(R"(^\s*(?:alter|drop)\s+table\s+"?([^\s"(]+))"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re.match(sql).captured(1);
+}
+
+// A new database file may hold personal data from its first byte on, so it starts owner-only (the
+// engine would make it readable by everyone). False with errno set when it cannot be made.
+bool createOwnerOnly(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 } // namespace
@@ -208,6 +220,10 @@ bool Database::open(const QString& path, Mode mode) {
             setError(jetError(3204, name));
             return false;
         }
+        if (!createOwnerOnly(path)) {
+            setError(jetError(errno == ENOSPC ? JetError::NoSpace : JetError::CannotOpen, name));
+            return false;
+        }
     } else {
         if (!info.exists() || !info.isFile()) {
             setError(jetError(JetError::FileNotFound, path));
@@ -233,25 +249,41 @@ bool Database::open(const QString& path, Mode mode) {
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     else
         flags |= m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    sqlite3* db = nullptr;
     const QByteArray file = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
-    m_db = db;
-    if (rc != SQLITE_OK) {
-        setErrorFromEngine(rc);
+    // A program that replaces the file (a compaction renames its copy over it) holds it locked until
+    // then; an open that waited for the lock would read, and later write, the file that was replaced,
+    // and every edit would be lost with it. The new file is opened instead.
+    for (int attempt = 1;; ++attempt) {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
+        m_db = db;
+        if (rc != SQLITE_OK) {
+            setErrorFromEngine(rc);
+            close();
+            if (mode == Mode::Create)
+                QFile::remove(path);
+            m_path = path;
+            return false;
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        if (!applyPragmasAndFunctions()) {
+            const DbError e = m_error;
+            close();
+            if (mode == Mode::Create)
+                QFile::remove(path);
+            m_error = e;
+            m_path = path;
+            return false;
+        }
+        int moved = 0;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+            return true;
         close();
-        m_path = path;
-        return false;
+        if (attempt == 3) {
+            m_error = jetError(JetError::InUse, name);
+            return false;
+        }
     }
-    sqlite3_extended_result_codes(m_db, 1);
-    if (!applyPragmasAndFunctions()) {
-        const DbError e = m_error;
-        close();
-        m_error = e;
-        m_path = path;
-        return false;
-    }
-    return true;
 }
 
 bool Database::applyPragmasAndFunctions() {
@@ -473,6 +505,11 @@ bool Database::compactTo(const QString& targetPath) {
         setError(jetError(3204, targetPath));
         return false;
     }
+    // The engine fills an empty file as well; made here, it is owner-only from the start.
+    if (!createOwnerOnly(targetPath)) {
+        setError(jetError(errno == ENOSPC ? JetError::NoSpace : JetError::CannotOpen, targetPath));
+        return false;
+    }
     finishOpenReaders();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(m_db, "VACUUM INTO ?", -1, &st, nullptr);
@@ -510,8 +547,9 @@ bool Database::copyTo(const QString& targetPath) {
     const QString part = targetPath + QStringLiteral(".teil");
     QFile::remove(part);
     sqlite3* target = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(part).constData(), &target,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = createOwnerOnly(part) ? sqlite3_open_v2(QFile::encodeName(part).constData(), &target,
+                                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                                   : SQLITE_CANTOPEN;
     if (rc == SQLITE_OK) {
         sqlite3_backup* b = sqlite3_backup_init(target, "main", m_db, "main");
         if (!b) {

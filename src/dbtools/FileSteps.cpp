@@ -114,6 +114,22 @@ DbError removeFile(const QString& path) {
     return {};
 }
 
+DbError checkReplaceable(const QString& path) {
+    struct stat st {};
+    if (::stat(nativePath(path).constData(), &st) != 0)
+        return errorFromErrno(errno, path);
+    // A folder (or disc) that cannot be written says so first: the file itself is not to blame.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(nativePath(folder).constData(), W_OK | X_OK) != 0)
+        return errorFromErrno(errno, folder);
+    if (!(st.st_mode & S_IWUSR) || ::access(nativePath(path).constData(), W_OK) != 0) {
+        DbError error = data::jetError(data::JetError::ReadOnly);
+        error.description += QStringLiteral(" Die Datei '%1' bleibt unverändert.").arg(path);
+        return error;
+    }
+    return {};
+}
+
 DbError replaceFile(const QString& from, const QString& to) {
     if (DbError error = syncFile(from); error.isError())
         return error;
@@ -163,21 +179,30 @@ void ExclusiveDatabase::release() {
     m_jet = false;
 }
 
+namespace {
+
+DbError heldElsewhere(const QString& path) {
+    const QList<qint64> holders = processesHolding(path);
+    if (holders.isEmpty())
+        return {};
+    QStringList pids;
+    for (qint64 pid : holders)
+        pids << QString::number(pid);
+    DbError error = data::jetError(data::JetError::InUse, path);
+    error.description += QStringLiteral(" (Prozess %1)").arg(pids.join(QStringLiteral(", ")));
+    return error;
+}
+
+} // namespace
+
 DbError ExclusiveDatabase::acquire(const QString& path) {
     release();
     m_path = path;
     qint64 size = 0;
     if (DbError error = fileSize(path, &size); error.isError())
         return error;
-    const QList<qint64> holders = processesHolding(path);
-    if (!holders.isEmpty()) {
-        QStringList pids;
-        for (qint64 pid : holders)
-            pids << QString::number(pid);
-        DbError error = data::jetError(data::JetError::InUse, path);
-        error.description += QStringLiteral(" (Prozess %1)").arg(pids.join(QStringLiteral(", ")));
+    if (DbError error = heldElsewhere(path); error.isError())
         return error;
-    }
     m_jet = data::isJetDatabase(path);
     if (!m_jet) {
         if (!data::Database::isSqliteFile(path))
@@ -229,6 +254,12 @@ DbError ExclusiveDatabase::acquire(const QString& path) {
     m_fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {
         const DbError error = errorFromErrno(errno, path);
+        release();
+        return error;
+    }
+    // A program that opened the file between the first look and the lock would keep working on the
+    // replaced file; one that opens it from now on waits for the lock and then finds the new file.
+    if (DbError error = heldElsewhere(path); error.isError()) {
         release();
         return error;
     }

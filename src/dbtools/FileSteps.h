@@ -30,6 +30,9 @@ DbError errorFromErrno(int err, const QString& path);
 QString sizeText(qint64 bytes);
 DbError fileSize(const QString& path, qint64* size);
 DbError removeFile(const QString& path);
+// Refuses a file that is marked read-only (also for a user whom rights do not bind) or that cannot
+// be replaced in its folder: such a file is left as it is.
+DbError checkReplaceable(const QString& path);
 // Flushes from to disc and renames it over to in one step, so to is always whole.
 DbError replaceFile(const QString& from, const QString& to);
 // Other processes that hold the file open.

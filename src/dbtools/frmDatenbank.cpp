@@ -305,6 +305,15 @@ void frmDatenbank::enableDatabaseCommands() {
     }
 }
 
+void frmDatenbank::disableDatabaseCommands() {
+    m_mnuKomprimieren->setEnabled(false);
+    m_mnuUpdate->setEnabled(false);
+    for (int i : {1, 2}) {
+        m_imgButton.at(i)->hide();
+        m_lblBez.at(i)->hide();
+    }
+}
+
 void frmDatenbank::setBusy(bool busy) {
     m_busy = busy;
     const bool opened = m_imgButton.at(1)->isVisible() || m_mnuUpdate->isEnabled() || busy;
@@ -370,8 +379,20 @@ QString frmDatenbank::backupPath() const {
     return m_DatenbankOrdner + m_DatenbankName + QStringLiteral("_Kopie.mdb");
 }
 
+QString frmDatenbank::replacedPath() const {
+    const QFileInfo info(m_DatenbankPfad);
+    const QString real = info.isSymLink() ? info.canonicalFilePath() : QString();
+    return real.isEmpty() ? m_DatenbankPfad : real;
+}
+
 QString frmDatenbank::tempPath() const {
-    return m_DatenbankOrdner + m_DatenbankName + QStringLiteral("_temp.mdb");
+    const QString real = replacedPath();
+    if (real == m_DatenbankPfad)
+        return m_DatenbankOrdner + m_DatenbankName + QStringLiteral("_temp.mdb");
+    const QFileInfo info(real);
+    const QString name = info.fileName();
+    return info.absolutePath() + u'/' + (name.size() > 4 ? name.chopped(4) : name) +
+           QStringLiteral("_temp.mdb");
 }
 
 } // namespace dbtools

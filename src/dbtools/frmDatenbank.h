@@ -86,6 +86,7 @@ private:
     void buildMenus();
     void showStartupError(const DbError& error);
     void enableDatabaseCommands();
+    void disableDatabaseCommands();
     void setBusy(bool busy);
     void startWork();
     void endWork();
@@ -107,6 +108,9 @@ private:
     static void check(const DbError& error);
 
     QString backupPath() const;
+    // The file that is replaced: a linked database is replaced where it really lies, and its
+    // temporary file lies beside it there, so the link keeps pointing at the compacted file.
+    QString replacedPath() const;
     QString tempPath() const;
 
     const BuildTraits& m_traits;

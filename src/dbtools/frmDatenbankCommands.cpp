@@ -63,6 +63,9 @@ void frmDatenbank::mnuOeffnen_Click() {
     enableDatabaseCommands();
 
     auto fail = [this](const DbError& error) {
+        // No database is open any more: nothing may be updated or compacted.
+        m_DatenbankOffen = false;
+        disableDatabaseCommands();
         unsetCursor();
         kit::MsgVemo(this, error.text(), 4, 0, QStringLiteral("frmDatenbank_mnuOeffnen_Click"), 1, kErrorBack,
                      kInkColor);
@@ -194,6 +197,7 @@ void frmDatenbank::mnuKomprimieren_Click() {
         closeDatabase();
         qint64 before = 0;
         check(fileSize(m_DatenbankPfad, &before));
+        check(checkReplaceable(replacedPath()));
         check(held.acquire(m_DatenbankPfad));
         removeOldBackup();
         if (fileExists(tempPath())) {
@@ -216,7 +220,7 @@ void frmDatenbank::mnuKomprimieren_Click() {
         doneLine(QStringLiteral("Datenbank gelöscht."));
         pump();
         stepLine(QStringLiteral("Datenbank umbenennen..."));
-        check(replaceFile(tempPath(), m_DatenbankPfad));
+        check(replaceFile(tempPath(), replacedPath()));
         doneLine(QStringLiteral("Datenbank umbenannt."));
         pump();
         held.release();
@@ -270,10 +274,11 @@ void frmDatenbank::mnuUpdate_Click() {
         writeBackup(*held);
         if (held->isJet()) {
             stepLine(QStringLiteral("Datenbank umwandeln..."));
+            check(checkReplaceable(replacedPath()));
             if (fileExists(tempPath()))
                 check(removeFile(tempPath()));
             check(held->compactTo(tempPath()));
-            check(replaceFile(tempPath(), m_DatenbankPfad));
+            check(replaceFile(tempPath(), replacedPath()));
             held->release();
             check(held->acquire(m_DatenbankPfad));
             doneLine(QStringLiteral("Datenbank umgewandelt."));

@@ -6,11 +6,15 @@
 #include "dbtools/FileSteps.h"
 #include "dbtools/LogPane.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using dbtools::Build;
 using dbtools::frmDatenbank;
@@ -289,6 +293,124 @@ private slots:
         QVERIFY(db.open(jet));
         QVERIFY(db.hasTable(QStringLiteral("Customers")));
         QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM Customers")).toInt() > 0);
+    }
+
+    // A program that opens the catalogue just as the compaction replaces it works on the new file,
+    // or is told the file is in use: what it saves is never lost with the replaced file.
+    void openWhileReplacedSavesInTheNewFile() {
+        auto window = fixtures::loadWindow(Build::Datenbank);
+        fixtures::openDatabase(*window, m_db);
+        const QString title = QStringLiteral("Eingabe während der Komprimierung");
+        QProcess writer;
+        dbtools::setStepHookForTests([&](const QString& point) {
+            if (point != QLatin1String("Datenbank umbenennen...") || writer.state() != QProcess::NotRunning)
+                return;
+            writer.start(QStringLiteral(DATABASE_WRITER), {m_db, title});
+            QVERIFY(writer.waitForStarted());
+            // It has the old file open now and waits for the lock the compaction holds.
+            const QDeadlineTimer deadline(60000);
+            while (writer.state() == QProcess::Running && !deadline.hasExpired() &&
+                   !dbtools::processesHolding(m_db).contains(writer.processId()))
+                QThread::msleep(1);
+        });
+        platform::enqueueAnswer(QStringLiteral("Ja"));
+        window->mnuKomprimieren_Click();
+        dbtools::setStepHookForTests({});
+        QCOMPARE(window->logPane()->lines().last().text,
+                 QStringLiteral("Komprimierung erfolgreich beendet!"));
+        QVERIFY(writer.waitForFinished(60000));
+        const QString said = QString::fromUtf8(writer.readAllStandardOutput()).trimmed();
+        if (said == QLatin1String("gespeichert"))
+            QVERIFY2(fixtures::dump(m_db).join(u'\n').contains(title),
+                     "the book was saved in the replaced file");
+        else
+            QVERIFY2(said.startsWith(QStringLiteral("3045 ")), qPrintable(said));
+    }
+
+    void readOnlyDatabaseIsLeftAlone() {
+        QVERIFY(QFile::setPermissions(m_db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QFile::Permissions rights = QFile::permissions(m_db);
+        const QByteArray before = fixtures::fileBytes(m_db);
+        struct stat was {};
+        QCOMPARE(::stat(QFile::encodeName(m_db).constData(), &was), 0);
+        auto window = fixtures::loadWindow(Build::Datenbank);
+        fixtures::openDatabase(*window, m_db);
+        platform::enqueueAnswer(QStringLiteral("Ja"));
+        window->mnuKomprimieren_Click();
+        const auto lines = window->logPane()->lines();
+        QCOMPARE(lines.last().text, QStringLiteral("Komprimierung der Datenbank gescheitert."));
+        QVERIFY2(lines.at(lines.size() - 2).text.startsWith(QStringLiteral("Fehlermeldung: 3027 ")),
+                 qPrintable(lines.at(lines.size() - 2).text));
+        struct stat is {};
+        QCOMPARE(::stat(QFile::encodeName(m_db).constData(), &is), 0);
+        QCOMPARE(is.st_ino, was.st_ino);
+        QCOMPARE(QFile::permissions(m_db), rights);
+        QCOMPARE(fixtures::fileBytes(m_db), before);
+        QVERIFY(!QFile::exists(backup()));
+        QVERIFY(!QFile::exists(temp()));
+    }
+
+    // The link stays a link, and the file it points at is the one compacted.
+    void linkedDatabaseIsCompactedWhereItLies() {
+        const QString folder = m_dir.path() + QStringLiteral("/Ablage/");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString real = folder + QStringLiteral("Katalog.mdb");
+        QVERIFY(QFile::rename(m_db, real));
+        QVERIFY(QFile::link(real, m_db));
+        const QStringList rows = fixtures::dump(real);
+        const qint64 before = QFileInfo(real).size();
+        auto window = fixtures::loadWindow(Build::Datenbank);
+        fixtures::openDatabase(*window, m_db);
+        platform::enqueueAnswer(QStringLiteral("Ja"));
+        window->mnuKomprimieren_Click();
+        QCOMPARE(window->logPane()->lines().last().text,
+                 QStringLiteral("Komprimierung erfolgreich beendet!"));
+        QVERIFY(QFileInfo(m_db).isSymLink());
+        QCOMPARE(QFileInfo(m_db).symLinkTarget(), real);
+        QVERIFY(QFileInfo(real).size() < before);
+        QCOMPARE(fixtures::dump(real), rows);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Katalog.mdb")});
+        QVERIFY(!QFile::exists(temp()));
+    }
+
+    // Nothing made from a database only its owner may read is readable by others at any moment:
+    // neither the backup copy, nor the compacted file, nor a journal.
+    void ownerOnlyDatabaseLeavesNothingReadable_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("compaction") << true;
+        QTest::newRow("update") << false;
+    }
+    void ownerOnlyDatabaseLeavesNothingReadable() {
+        QFETCH(bool, compact);
+        const mode_t mask = ::umask(022);
+        const QString folder = m_dir.path() + QStringLiteral("/Kunden/");
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString lending = folder + QStringLiteral("Ausleihung.mdb");
+        fixtures::makeLending(lending, 300);
+        QVERIFY(QFile::setPermissions(lending, QFile::ReadOwner | QFile::WriteOwner));
+        auto window = fixtures::loadWindow(Build::Korbanet);
+        fixtures::openDatabase(*window, lending);
+        QStringList readable;
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        dbtools::setStepHookForTests([&](const QString& point) {
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+                if (file.permissions() & others)
+                    readable << point + QStringLiteral(": ") + file.fileName();
+        });
+        if (compact) {
+            platform::enqueueAnswer(QStringLiteral("Ja"));
+            window->mnuKomprimieren_Click();
+        } else {
+            window->mnuUpdate_Click();
+        }
+        dbtools::setStepHookForTests({});
+        ::umask(mask);
+        QVERIFY2(window->logPane()->lines().last().text.contains(QStringLiteral("erfolgreich")),
+                 qPrintable(window->logPane()->lines().last().text));
+        readable.removeDuplicates();
+        QCOMPARE(readable, QStringList());
     }
 };
 

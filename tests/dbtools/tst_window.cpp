@@ -204,9 +204,11 @@ private slots:
         QVERIFY2(shown.last().at(2).startsWith(QString::number(number) + u' ' + wording),
                  qPrintable(shown.last().at(2)));
         QVERIFY(!window->DatenbankOffen());
-        // Update and compaction are offered all the same and fail with their own lines.
-        QVERIFY(window->compactAction()->isEnabled());
-        QVERIFY(window->imageButton(2)->isVisible());
+        // Nothing is open, so there is nothing to update or compact.
+        QVERIFY(!window->updateAction()->isEnabled());
+        QVERIFY(!window->compactAction()->isEnabled());
+        QVERIFY(!window->imageButton(1)->isVisible());
+        QVERIFY(!window->imageButton(2)->isVisible());
         if (content == "-")
             QVERIFY(!QFile::exists(path)); // opening never creates a file
         else
