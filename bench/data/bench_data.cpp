@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
 #include <algorithm>
@@ -190,6 +191,10 @@ int main(int argc, char** argv) {
 
     // Import of the earlier format
     const QString jet = QStringLiteral(FOLIVO_TESTDATA "/jet/nwind-jet3.mdb");
+    if (!QFileInfo::exists(jet)) {
+        std::printf("\nimport of the earlier format: skipped, %s is absent\n", qPrintable(jet));
+        return 0;
+    }
     QList<double> rates;
     for (int i = 0; i < runs; ++i) {
         const QString target = dir + "/import.sqlite";

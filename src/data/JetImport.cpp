@@ -1,13 +1,21 @@
 #include "data/JetImport.h"
 
+#include "data/JetErrors.h"
+#include "data/JetStream.h"
+
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 
 extern "C" {
 #include <mdbtools.h>
@@ -17,28 +25,34 @@ namespace data {
 
 namespace {
 
-// Text conversions allocate this much per value, so it stays small and grows only for a long memo.
-constexpr size_t kBindSize = 16384;
-constexpr size_t kOleBufferSize = 1 << 20;
+namespace js = jetstream;
+
+constexpr int kPollMs = 20; // a looping reader can take 300 MB a second
+constexpr quint32 kLargestMessage = 1u << 30;
 
 QString quoted(const QString& n) {
     return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-// Jet keeps a date as days since 30 Dec 1899; the fraction is the time of day, also for days before.
+} // namespace
+
 QString jetDateText(double value) {
+    if (!(std::fabs(value) < 2958466.0) || value <= -657435.0)
+        return {};
     const double whole = std::trunc(value);
     double frac = std::fabs(value - whole);
     qint64 secs = qint64(std::llround(frac * 86400.0));
     qint64 days = qint64(whole);
     if (secs >= 86400) { // rounding reached midnight
         secs -= 86400;
-        days += value < 0 ? -1 : 1;
+        ++days; // the time of day runs forward, also on days before 1899-12-30
     }
     const QDate date = QDate(1899, 12, 30).addDays(days);
     const QTime time = QTime(0, 0).addSecs(int(secs));
     return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
 }
+
+namespace {
 
 const char* sqlTypeOf(int jetType, bool* known) {
     *known = true;
@@ -67,24 +81,241 @@ const char* sqlTypeOf(int jetType, bool* known) {
     }
 }
 
-struct MdbCloser {
-    void operator()(MdbHandle* h) const { mdb_close(h); }
-};
-struct TableCloser {
-    void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
-};
-
-template <typename T> T readLE(const unsigned char* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 ImportResult fail(const DbError& error) {
     ImportResult r;
     r.error = error;
     return r;
 }
+
+// The damaged-file error with what was found, naming the table where there is one.
+DbError damagedFile(const QString& fileName, const QString& table, const QString& finding) {
+    DbError e = jetError(JetError::Corrupt, fileName);
+    if (!table.isEmpty())
+        e.description += QStringLiteral(" Tabelle '%1': %2").arg(table, finding);
+    else if (!finding.isEmpty())
+        e.description += u' ' + finding;
+    return e;
+}
+
+QString readerPath() {
+    // The program's own folder, whatever folder the program was told to treat as its own.
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(self).absolutePath() + QStringLiteral("/folivo_jet_reader");
+}
+
+// The most memory the process has held so far (a short peak between two looks counts too).
+qint64 peakResidentBytes(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Reads one message's payload; any read past its end marks the stream as broken.
+class Payload {
+public:
+    Payload(const char* p, quint32 size)
+        : m_p(p)
+        , m_end(p + size) {}
+    template <typename T> T num() {
+        T v{};
+        if (take(sizeof v))
+            std::memcpy(&v, m_p - sizeof v, sizeof v);
+        return v;
+    }
+    QByteArrayView bytes() {
+        const quint32 n = num<quint32>();
+        return take(n) ? QByteArrayView(m_p - n, n) : QByteArrayView();
+    }
+    QString text() { return QString::fromUtf8(bytes()); }
+    bool ok() const { return m_ok; }
+    bool atEnd() const { return m_ok && m_p == m_end; }
+
+private:
+    bool take(size_t n) {
+        if (!m_ok || size_t(m_end - m_p) < n)
+            return m_ok = false;
+        m_p += n;
+        return true;
+    }
+    const char* m_p;
+    const char* m_end;
+    bool m_ok = true;
+};
+
+// Writes what the reader process sends into the new SQLite file.
+class Writer {
+public:
+    Writer(Database& db, const QString& fileName)
+        : m_db(db)
+        , m_fileName(fileName) {}
+
+    // False ends the import with error().
+    bool handle(char tag, Payload in) {
+        switch (tag) {
+        case js::Begin:
+            m_totalRows = qint64(in.num<quint64>());
+            m_tablesExpected = in.num<quint32>();
+            return in.atEnd() || broken();
+        case js::Table:
+            return table(in);
+        case js::Row:
+            return row(in);
+        case js::End: {
+            const quint64 sent = in.num<quint64>();
+            if (!in.atEnd() || !m_insert)
+                return broken();
+            m_insert.reset();
+            if (m_rowsInTable != m_declared || qint64(sent) != m_declared)
+                return damaged(
+                    QStringLiteral("%1 von %2 Datensätzen lesbar.").arg(m_rowsInTable).arg(m_declared));
+            m_result.tables << m_table;
+            return true;
+        }
+        case js::Error: {
+            const int number = int(in.num<quint32>());
+            const QString where = in.text();
+            const QString finding = in.text();
+            if (!in.atEnd())
+                return broken();
+            m_error = number == JetError::Corrupt ? damagedFile(m_fileName, where, finding)
+                      : number == 3354            ? jetError(number, where, finding)
+                                                  : jetError(number, m_fileName);
+            return false;
+        }
+        case js::Done:
+            if (m_insert || m_result.tables.size() != qsizetype(m_tablesExpected))
+                return broken();
+            m_done = true;
+            return true;
+        default:
+            return broken();
+        }
+    }
+    bool done() const { return m_done; }
+    qint64 rowsDone() const { return m_result.rows; }
+    qint64 totalRows() const { return m_totalRows; }
+    const DbError& error() const { return m_error; }
+    ImportResult result() const { return m_result; }
+    // Ends a statement still open, so the file can be closed.
+    void finish() { m_insert.reset(); }
+
+private:
+    bool table(Payload& in) {
+        if (m_insert)
+            return broken();
+        m_table = in.text();
+        const quint32 count = in.num<quint32>();
+        if (!in.ok() || count == 0 || count > 4096)
+            return broken();
+        QStringList defs, marks;
+        for (quint32 c = 0; c < count; ++c) {
+            const QString name = in.text();
+            bool known = false;
+            const char* type = sqlTypeOf(in.num<quint8>(), &known);
+            if (!known)
+                return broken();
+            defs << quoted(name) + u' ' + QLatin1String(type);
+            marks << QStringLiteral("?");
+        }
+        m_declared = qint64(in.num<quint64>());
+        if (!in.atEnd())
+            return broken();
+        m_columns = int(count);
+        m_rowsInTable = 0;
+        if (!m_db.execute(
+                QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(m_table), defs.join(QStringLiteral(", ")))))
+            return engineFailed();
+        m_insert = std::make_unique<Query>(
+            m_db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(m_table), marks.join(u',')),
+            QVariantList{}, true);
+        return m_insert->isValid() || engineFailed();
+    }
+
+    bool row(Payload& in) {
+        if (!m_insert)
+            return broken();
+        if (++m_rowsInTable > m_declared)
+            return damaged(QStringLiteral("mehr Datensätze als angegeben."));
+        sqlite3_stmt* st = m_insert->handle();
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        for (int p = 1; p <= m_columns; ++p) {
+            switch (in.num<quint8>()) {
+            case js::Null:
+                break;
+            case js::Integer:
+                sqlite3_bind_int64(st, p, in.num<qint64>());
+                break;
+            case js::Real:
+                sqlite3_bind_double(st, p, in.num<double>());
+                break;
+            case js::Date: {
+                const QString text = jetDateText(in.num<double>());
+                if (text.isEmpty())
+                    return damaged(QStringLiteral("ein Datum ist ungültig."));
+                sqlite3_bind_text16(st, p, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            case js::Text: {
+                const QByteArrayView v = in.bytes();
+                sqlite3_bind_text64(st, p, v.data() ? v.data() : "", sqlite3_uint64(v.size()),
+                                    SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            case js::Blob: {
+                const QByteArrayView v = in.bytes();
+                if (v.isEmpty())
+                    sqlite3_bind_zeroblob(st, p, 0);
+                else
+                    sqlite3_bind_blob64(st, p, v.data(), sqlite3_uint64(v.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                return broken();
+            }
+        }
+        if (!in.atEnd())
+            return broken();
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) {
+            m_db.setErrorFromEngine(rc, QStringLiteral("INSERT"));
+            return engineFailed();
+        }
+        ++m_result.rows;
+        return true;
+    }
+
+    bool damaged(const QString& what) {
+        m_error = damagedFile(m_fileName, m_table, what);
+        return false;
+    }
+    bool broken() {
+        m_error = damagedFile(m_fileName, {}, QStringLiteral("Sie kann nicht gelesen werden."));
+        return false;
+    }
+    bool engineFailed() {
+        m_error = m_db.lastError();
+        return false;
+    }
+
+    Database& m_db;
+    QString m_fileName;
+    std::unique_ptr<Query> m_insert;
+    QString m_table;
+    int m_columns = 0;
+    qint64 m_declared = 0;
+    qint64 m_rowsInTable = 0;
+    qint64 m_totalRows = 0;
+    quint32 m_tablesExpected = 0;
+    bool m_done = false;
+    DbError m_error;
+    ImportResult m_result;
+};
 
 } // namespace
 
@@ -93,7 +324,7 @@ bool isJetDatabase(const QString& path) {
 }
 
 ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath,
-                               const ImportProgress& progress) {
+                               const ImportProgress& progress, const ImportLimits& limits) {
     const QFileInfo info(jetPath);
     const QString name = info.fileName();
     if (!info.exists())
@@ -112,40 +343,11 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
     }
     if (QFileInfo::exists(targetPath))
         return fail(jetError(3204, targetPath));
-
-    std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(QFile::encodeName(jetPath).constData(), MDB_NOFLAGS));
-    if (!mdb)
-        return fail(jetError(JetError::NotDatabase, name));
-    mdb_set_bind_size(mdb.get(), kBindSize);
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
-        return fail(jetError(JetError::Corrupt, name));
-
-    // Tables and their columns first, so a type we cannot map stops us before anything is written.
-    struct Table {
-        std::unique_ptr<MdbTableDef, TableCloser> def;
-        QString name;
-    };
-    std::vector<Table> tables;
-    qint64 totalRows = 0;
-    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry))
-            continue;
-        std::unique_ptr<MdbTableDef, TableCloser> def(mdb_read_table(entry));
-        if (!def || !mdb_read_columns(def.get()))
-            return fail(jetError(JetError::Corrupt, name));
-        for (unsigned c = 0; c < def->num_cols; ++c) {
-            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, c));
-            bool known = false;
-            sqlTypeOf(col->col_type, &known);
-            if (!known)
-                return fail(jetError(
-                    3354, QString::fromUtf8(entry->object_name) + u'.' + QString::fromUtf8(col->name),
-                    QString::number(col->col_type)));
-        }
-        totalRows += def->num_rows;
-        tables.push_back({std::move(def), QString::fromUtf8(entry->object_name)});
-    }
+    const QString reader = readerPath();
+    if (!QFileInfo(reader).isExecutable())
+        return fail(
+            jetError(JetError::Generic, QStringLiteral("Das Programm '%1' zum Lesen der Datenbank fehlt.")
+                                            .arg(QFileInfo(reader).fileName())));
 
     Database db;
     if (!db.open(targetPath, Database::Mode::Create)) {
@@ -153,7 +355,15 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
         r.error = db.lastError();
         return r;
     }
+    QProcess proc;
+    Writer writer(db, name);
+    qint64 peak = 0;
     auto abort = [&](const DbError& e) {
+        if (proc.state() != QProcess::NotRunning) {
+            proc.kill();
+            proc.waitForFinished(5000);
+        }
+        writer.finish();
         if (db.inTransaction())
             db.rollback();
         db.close();
@@ -161,140 +371,88 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
         QFile::remove(targetPath + QStringLiteral("-journal"));
         ImportResult r;
         r.error = e;
+        r.readerPeakBytes = peak;
         return r;
     };
     if (!db.beginTransaction())
         return abort(db.lastError());
 
-    ImportResult result;
-    qint64 done = 0;
-    std::vector<MdbField> fields(MDB_MAX_COLS);
-    for (Table& t : tables) {
-        MdbTableDef* def = t.def.get();
-        QStringList defs, marks;
-        std::vector<MdbColumn*> cols;
-        for (unsigned c = 0; c < def->num_cols; ++c) {
-            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, c));
-            bool known = false;
-            defs << quoted(QString::fromUtf8(col->name)) + u' ' +
-                        QLatin1String(sqlTypeOf(col->col_type, &known));
-            marks << QStringLiteral("?");
-            cols.push_back(col);
-        }
-        if (!db.execute(
-                QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t.name), defs.join(QStringLiteral(", ")))))
-            return abort(db.lastError());
-        // Pictures are read through their bound header; everything else straight from the row.
-        std::vector<std::vector<char>> oleBuffers(cols.size());
-        for (size_t c = 0; c < cols.size(); ++c) {
-            if (cols[c]->col_type == MDB_OLE) {
-                oleBuffers[c].assign(kOleBufferSize, 0);
-                mdb_bind_column(def, int(c) + 1, oleBuffers[c].data(), nullptr);
-            }
-        }
-        Query insert(db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(t.name), marks.join(u',')),
-                     {}, true);
-        if (!insert.isValid())
-            return abort(db.lastError());
-        sqlite3_stmt* st = insert.handle();
-        mdb_rewind_table(def);
-        while (mdb_fetch_row(def)) {
-            int start = 0;
-            size_t len = 0;
-            if (mdb_find_row(mdb.get(), int(def->cur_row) - 1, &start, &len) != 0)
-                return abort(jetError(JetError::Corrupt, name));
-            const int n = mdb_crack_row(def, start, len, fields.data());
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-            for (int f = 0; f < n; ++f) {
-                const MdbField& field = fields[size_t(f)];
-                if (field.colnum < 0 || size_t(field.colnum) >= cols.size())
-                    continue;
-                MdbColumn* col = cols[size_t(field.colnum)];
-                const int p = field.colnum + 1;
-                if (col->col_type == MDB_BOOL) {
-                    sqlite3_bind_int(st, p, field.is_null ? 0 : 1); // the flag lives in the null mask
-                    continue;
-                }
-                if (field.is_null)
-                    continue; // stays Null, apart from empty text
-                const unsigned char* raw = mdb->pg_buf + field.start;
-                switch (col->col_type) {
-                case MDB_BYTE:
-                    sqlite3_bind_int(st, p, raw[0]);
-                    break;
-                case MDB_INT:
-                    sqlite3_bind_int(st, p, readLE<qint16>(raw));
-                    break;
-                case MDB_LONGINT:
-                    sqlite3_bind_int64(st, p, readLE<qint32>(raw));
-                    break;
-                case MDB_MONEY:
-                    sqlite3_bind_double(st, p, double(readLE<qint64>(raw)) / 10000.0);
-                    break;
-                case MDB_FLOAT:
-                    sqlite3_bind_double(st, p, double(readLE<float>(raw)));
-                    break;
-                case MDB_DOUBLE:
-                    sqlite3_bind_double(st, p, readLE<double>(raw));
-                    break;
-                case MDB_DATETIME: {
-                    const QString text = jetDateText(readLE<double>(raw));
-                    sqlite3_bind_text16(st, p, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-                    break;
-                }
-                case MDB_OLE: {
-                    size_t size = 0;
-                    void* blob = mdb_ole_read_full(mdb.get(), col, &size);
-                    if (blob) {
-                        sqlite3_bind_blob64(st, p, blob, size, SQLITE_TRANSIENT);
-                        free(blob);
-                    } else {
-                        sqlite3_bind_zeroblob(st, p, 0);
-                    }
-                    break;
-                }
-                case MDB_BINARY:
-                    sqlite3_bind_blob(st, p, raw, field.siz, SQLITE_TRANSIENT);
-                    break;
-                default: { // text, memo, numeric, replication id
-                    if (col->col_type == MDB_MEMO && field.siz >= 4) {
-                        const quint32 memoLen = readLE<quint32>(raw) & 0x3fffffff;
-                        if (size_t(memoLen) * 3 + 16 > kBindSize)
-                            mdb_set_bind_size(mdb.get(), size_t(memoLen) * 3 + 16);
-                    }
-                    char* text =
-                        mdb_col_to_string(mdb.get(), mdb->pg_buf, field.start, col->col_type, field.siz);
-                    mdb_set_bind_size(mdb.get(), kBindSize);
-                    if (!text)
-                        break;
-                    if (col->col_type == MDB_NUMERIC)
-                        sqlite3_bind_double(st, p, QByteArray(text).toDouble());
-                    else
-                        sqlite3_bind_text(st, p, text, -1, SQLITE_TRANSIENT);
-                    g_free(text);
-                    break;
-                }
-                }
-            }
-            const int rc = sqlite3_step(st);
-            if (rc != SQLITE_DONE) {
-                db.setErrorFromEngine(rc, QStringLiteral("INSERT"));
-                return abort(db.lastError());
-            }
-            ++done;
-            if (progress && done % 1000 == 0)
-                progress(done, totalRows);
-        }
-        result.tables << t.name;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // An address-sanitised reader cannot limit its address space; its allocator keeps the limit then,
+    // and keeps little freed memory aside so the memory watch sees the reader's own need.
+    QString asan = env.value(QStringLiteral("ASAN_OPTIONS")) +
+                   QStringLiteral(":quarantine_size_mb=16:detect_leaks=0:allocator_may_return_null=1");
+    if (limits.memoryBytes > 0) { // one allocation may not leap far past the limit between two looks
+        const qint64 mb = std::max<qint64>(4, limits.memoryBytes >> 20);
+        asan += QStringLiteral(":max_allocation_size_mb=%1:hard_rss_limit_mb=%2").arg(mb / 4).arg(mb);
     }
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+    proc.setProcessEnvironment(env);
+    proc.setStandardErrorFile(QProcess::nullDevice()); // libmdb's warnings; a looping one never fills a pipe
+    proc.start(reader, {jetPath, QString::number(limits.memoryBytes)});
+    if (!proc.waitForStarted(10000))
+        return abort(
+            jetError(JetError::Generic,
+                     QStringLiteral("Das Programm '%1' zum Lesen der Datenbank kann nicht gestartet werden.")
+                         .arg(QFileInfo(reader).fileName())));
+
+    const auto stopped = [&](const QString& why) { return abort(damagedFile(name, {}, why)); };
+    QByteArray buffer;
+    QElapsedTimer quiet, sinceProgress, sinceWatch;
+    quiet.start();
+    sinceProgress.start();
+    sinceWatch.start();
+    qint64 reported = -1;
+    while (!writer.done()) {
+        const bool more = proc.waitForReadyRead(kPollMs);
+        const QByteArray got = proc.readAll();
+        if (!got.isEmpty()) {
+            buffer.append(got);
+            quiet.restart();
+        }
+        qsizetype pos = 0;
+        while (!writer.done() && buffer.size() - pos >= 5) {
+            quint32 len = 0;
+            std::memcpy(&len, buffer.constData() + pos + 1, 4);
+            if (len > kLargestMessage)
+                return stopped(QStringLiteral("Sie kann nicht gelesen werden."));
+            if (buffer.size() - pos - 5 < qsizetype(len))
+                break;
+            if (!writer.handle(buffer.at(pos), Payload(buffer.constData() + pos + 5, len)))
+                return abort(writer.error());
+            pos += 5 + qsizetype(len);
+        }
+        buffer.remove(0, pos);
+        if (writer.done())
+            break;
+        if (progress && (sinceProgress.elapsed() >= 100 || writer.rowsDone() - reported >= 1000)) {
+            reported = writer.rowsDone();
+            progress(writer.rowsDone(), writer.totalRows());
+            sinceProgress.restart();
+        }
+        if (!more && got.isEmpty() && proc.state() == QProcess::NotRunning)
+            return stopped(QStringLiteral("Das Lesen ist abgebrochen."));
+        if (quiet.elapsed() > limits.stallMs)
+            return stopped(QStringLiteral("Das Lesen kam nicht voran und wurde abgebrochen."));
+        if (sinceWatch.elapsed() < kPollMs)
+            continue;
+        sinceWatch.restart();
+        peak = std::max(peak, peakResidentBytes(proc.processId()));
+        if (limits.memoryBytes > 0 && peak > limits.memoryBytes)
+            return stopped(QStringLiteral("Das Lesen brauchte zu viel Speicher und wurde abgebrochen."));
+    }
+    if (!proc.waitForFinished(limits.stallMs) || proc.exitStatus() != QProcess::NormalExit ||
+        proc.exitCode() != 0)
+        return stopped(QStringLiteral("Das Lesen ist abgebrochen."));
+    writer.finish();
     if (!db.commit())
         return abort(db.lastError());
     db.close();
+    ImportResult result = writer.result();
+    result.readerPeakBytes = peak;
     if (progress)
-        progress(done, totalRows);
+        progress(result.rows, writer.totalRows());
     result.ok = true;
-    result.rows = done;
     return result;
 }
 

@@ -19,6 +19,7 @@ QString InputVemo(QWidget* caller, const QString& prompt, const QString& title, 
         platform::playSound(QStringLiteral("Fragezeichen.wav"));
         return trimBlanks(*answer);
     }
+    platform::unansweredBox(QStringLiteral("InputVemo"), title, prompt);
 
     QWidget* owner = caller ? caller->window() : nullptr;
     auto* box = new InputVemoDialog(owner);

@@ -39,6 +39,7 @@ QString askBox(bool older, QWidget* caller, const QString& text, int style, int 
     platform::recordShown(QStringLiteral("MsgVemo"), title, text);
     if (const auto answer = platform::takeAnswer())
         return *answer;
+    platform::unansweredBox(QStringLiteral("MsgVemo"), title, text);
 
     QWidget* owner = caller ? caller->window() : nullptr;
     // A box of its own for every call, so a second box during a count-down leaves the first alone.

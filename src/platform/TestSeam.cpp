@@ -12,6 +12,7 @@ struct Seam {
     QList<QStringList> shown;
     bool environmentRead = false;
     bool environmentSet = false;
+    bool realBoxes = false;
 };
 
 // The caller holds the mutex.
@@ -57,6 +58,20 @@ bool active() {
     QMutexLocker lock(&seamMutex());
     const Seam& s = seam();
     return s.environmentSet || !s.answers.isEmpty();
+}
+
+void unansweredBox(const QString& kind, const QString& title, const QString& text) {
+    {
+        QMutexLocker lock(&seamMutex());
+        if (seam().realBoxes || !qEnvironmentVariableIsSet("FOLIVO_TEST"))
+            return;
+    }
+    qFatal("Unexpected %s box \"%s\": %s", qPrintable(kind), qPrintable(title), qPrintable(text));
+}
+
+void allowRealBoxes(bool allow) {
+    QMutexLocker lock(&seamMutex());
+    seam().realBoxes = allow;
 }
 
 void recordShown(const QString& kind, const QString& title, const QString& text) {

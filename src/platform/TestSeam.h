@@ -18,6 +18,11 @@ std::optional<QString> takeAnswer();
 // True when answers are queued or FOLIVO_ANSWERS is set.
 bool active();
 
+// A box no answer was queued for: in a test run (FOLIVO_TEST set) it would wait for a person, so it
+// ends the run at once with its text, unless the test shows real boxes on purpose.
+void unansweredBox(const QString& kind, const QString& title, const QString& text);
+void allowRealBoxes(bool allow);
+
 // Every box or dialog that asked, answered or not: {kind, title, text}.
 void recordShown(const QString& kind, const QString& title, const QString& text);
 QList<QStringList> shownLog();

@@ -208,7 +208,8 @@ void Parser::readText() {
     if (m_pos > start) {
         const QLatin1StringView chunk(reinterpret_cast<const char*>(m_data + start), m_pos - start);
         const GroupState& st = top();
-        if (dest == Dest::Body && !st.chr.hidden && m_pendingCells == 0 && st.chr == m_runProps) {
+        if (dest == Dest::Body && !m_highSurrogate && !st.chr.hidden && m_pendingCells == 0 &&
+            st.chr == m_runProps) {
             // The common case: more printable text in the run being collected.
             decodePending();
             m_run.append(chunk);
@@ -263,10 +264,15 @@ void Parser::controlSymbol(uchar c) {
 }
 
 void Parser::text(QStringView s) {
+    replaceLoneHalf();
     GroupState& st = top();
     switch (st.dest) {
     case Dest::Body:
         break;
+    case Dest::ShapeName:
+        if (m_shapeProperty.size() < 64)
+            m_shapeProperty += s;
+        return;
     case Dest::FontTable: {
         for (QChar ch : s) {
             if (ch == u';')
@@ -318,7 +324,15 @@ void Parser::text(QStringView s) {
     }
 }
 
+void Parser::replaceLoneHalf() {
+    if (!m_highSurrogate)
+        return;
+    m_highSurrogate = 0;
+    text(QString(QChar(QChar::ReplacementCharacter)));
+}
+
 void Parser::textByte(uchar b) {
+    replaceLoneHalf();
     GroupState& st = top();
     if (st.dest != Dest::Body) {
         const QString s = decode(QByteArray(1, char(b)), fontCodepage(st.chr.font));

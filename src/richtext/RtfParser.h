@@ -33,7 +33,9 @@ enum class Dest : quint8 {
     FieldInst,
     ListTable,
     ListOverride,
-    PnDef
+    PnDef,
+    Shape,    // a drawing shape: only its picture property is read
+    ShapeName // the name of one of its properties
 };
 
 enum Owns : quint8 { OwnsPict = 1, OwnsField = 2, OwnsFieldInst = 4, OwnsFontEntry = 8 };
@@ -107,6 +109,9 @@ enum Kw : int {
     KwListoverridetable,
     KwPn,
     KwSkipDest,
+    KwShpinst,
+    KwSn,
+    KwSv,
     // document
     KwRtf,
     KwAnsi,
@@ -266,6 +271,9 @@ private:
 
     void textByte(uchar b);
 
+    // A high surrogate not followed by its low half becomes U+FFFD.
+    void replaceLoneHalf();
+
     void emitPendingCells();
 
     int fontCodepage(int font) const;
@@ -314,6 +322,9 @@ private:
 
     std::vector<Field> m_fields;
     PictState m_pict;
+    QString m_shapeProperty;
+    bool m_shapeHasPicture = false; // the shape's result group repeats it then
+    char16_t m_highSurrogate = 0;   // waits for the low half of a pair
     QTextOption::TabType m_tabType = QTextOption::LeftTab;
 
     QString m_run;

@@ -54,8 +54,15 @@ void Parser::controlWord(int kw, bool hasParam, int param, bool star) {
             if (!m_fields.empty() && !m_fields.back().href.isEmpty())
                 s.chr.link = m_fields.back().href;
             return;
-        case KwShppict:
+        case KwShpinst:
+            setDest(Dest::Shape);
+            m_shapeHasPicture = false;
+            return;
         case KwShprslt:
+            setDest(m_shapeHasPicture ? Dest::Skip : Dest::Body);
+            m_shapeHasPicture = false;
+            return;
+        case KwShppict:
         case KwObject:
         case KwResult:
             setDest(Dest::Body);
@@ -84,6 +91,18 @@ void Parser::controlWord(int kw, bool hasParam, int param, bool star) {
         }
     } else if (star) {
         setDest(Dest::Skip);
+        return;
+    } else if (dest == Dest::Shape) {
+        // {\sp{\sn pib}{\sv {\pict ...}}} holds the shape's picture; the other properties are left out.
+        if (kw == KwSn) {
+            setDest(Dest::ShapeName);
+            m_shapeProperty.clear();
+        } else if (kw == KwSv && m_shapeProperty == u"pib") {
+            setDest(Dest::Body);
+            m_shapeHasPicture = true;
+        } else if (kw == KwSv) {
+            setDest(Dest::Skip);
+        }
         return;
     }
 
@@ -360,8 +379,19 @@ void Parser::unicode(int n) {
     m_ucSkip = top().uc;
     if (n < 0)
         n += 65536;
+    // A surrogate pair arrives as two \u words; a half on its own is no character.
+    if (QChar::isHighSurrogate(char32_t(n)) && n <= 0xFFFF) {
+        replaceLoneHalf();
+        m_highSurrogate = char16_t(n);
+        m_ucSkip = top().uc;
+        return;
+    }
     QString s;
-    if (n >= 0 && n <= 0xFFFF) {
+    if (QChar::isLowSurrogate(char32_t(n)) && n <= 0xFFFF) {
+        const QChar pair[2] = {QChar(m_highSurrogate), QChar(char16_t(n))};
+        s = m_highSurrogate ? QString(pair, 2) : QString(QChar(QChar::ReplacementCharacter));
+        m_highSurrogate = 0;
+    } else if (n >= 0 && n <= 0xFFFF) {
         s = QString(QChar(char16_t(n)));
     } else if (n > 0xFFFF && n <= 0x10FFFF) {
         s = QString::fromUcs4(reinterpret_cast<const char32_t*>(&n), 1);

@@ -34,6 +34,10 @@ const QHash<QByteArray, int>& keywords() {
               "atnid",       "atnauthor",    "atndate",     "atnref",        "fldtype",
               "listpicture", "blipuid",      "comment",     "title"})
             add(w, KwSkipDest);
+        // A drawing shape is read for its picture alone (replaces its skip above).
+        add("shpinst", KwShpinst);
+        add("sn", KwSn);
+        add("sv", KwSv);
         add("rtf", KwRtf);
         add("ansi", KwAnsi);
         add("mac", KwMac);

@@ -264,7 +264,7 @@ private slots:
     void earlierFormatAsksBeforeConverting() {
         QFETCH(QString, answer);
         const QString jet = m_folder + QStringLiteral("Nordwind.mdb");
-        QFile::copy(QStringLiteral(FOLIVO_TESTDATA "/jet/nwind-jet3.mdb"), jet);
+        QVERIFY(QFile::copy(QStringLiteral(FOLIVO_SOURCE_DIR "/tests/data/jet/indexTestV1997.mdb"), jet));
         QFile(jet).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         const QByteArray original = fixtures::fileBytes(jet);
         auto window = fixtures::loadWindow(Build::Datenbank);
@@ -291,8 +291,8 @@ private slots:
         QCOMPARE(fixtures::fileBytes(m_folder + QStringLiteral("Nordwind_Kopie.mdb")), original);
         data::Database db;
         QVERIFY(db.open(jet));
-        QVERIFY(db.hasTable(QStringLiteral("Customers")));
-        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM Customers")).toInt() > 0);
+        QVERIFY(db.hasTable(QStringLiteral("Table1")));
+        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM Table1")).toInt() > 0);
     }
 
     // A program that opens the catalogue just as the compaction replaces it works on the new file,

@@ -218,7 +218,7 @@ private slots:
     void earlierFormatAsksFirst() {
         QFETCH(QString, answer);
         const QString jet = m_folder + QStringLiteral("Nordwind.mdb");
-        QFile::copy(QStringLiteral(FOLIVO_TESTDATA "/jet/nwind-jet3.mdb"), jet);
+        QVERIFY(QFile::copy(QStringLiteral(FOLIVO_SOURCE_DIR "/tests/data/jet/indexTestV1997.mdb"), jet));
         QFile(jet).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         const QByteArray original = fixtures::fileBytes(jet);
         auto window = fixtures::loadWindow(Build::Datenbank);

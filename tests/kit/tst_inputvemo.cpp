@@ -14,6 +14,9 @@ using kit::InputVemoDialog;
 class TestInputVemo : public QObject {
     Q_OBJECT
 private slots:
+    // These tests answer the real boxes themselves.
+    void initTestCase() { platform::allowRealBoxes(true); }
+
     void init() {
         platform::clearAnswers();
         platform::clearSoundsPlayed();

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -19,6 +20,9 @@ using kit::MsgVemoDialog;
 class TestMsgVemo : public QObject {
     Q_OBJECT
 private slots:
+    // These tests answer the real boxes themselves.
+    void initTestCase() { platform::allowRealBoxes(true); }
+
     void init() {
         platform::clearAnswers();
         platform::clearShownLog();
@@ -308,6 +312,22 @@ private slots:
         // The frame of a window not yet shown is unknown, so it may be off by the frame's width.
         QVERIFY(qAbs(topLeft.x() - (ref.x() + (ref.width() - size.width()) / 2)) <= 4);
         QVERIFY(qAbs(topLeft.y() - (ref.y() + (ref.height() - size.height()) / 2)) <= 16);
+    }
+
+    // In a test run a box nobody answers ends the run with its text instead of waiting.
+    void unansweredBoxEndsTheRun() {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOLIVO_TEST"), QStringLiteral("1"));
+        env.remove(QStringLiteral("FOLIVO_ANSWERS"));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral(UNANSWERED_BOX), {});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Hinweis")) &&
+                     err.contains(QStringLiteral("Niemand antwortet hier.")),
+                 qPrintable(err));
     }
 
     void answeredThroughTheSeamWithSound() {

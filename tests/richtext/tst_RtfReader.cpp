@@ -84,6 +84,10 @@ void TestRtfReader::snippets_data() {
     QTest::newRow("unicode with fallback")
         << QByteArray("{\\rtf1\\uc1 \\u8364?\\u-4064?{\\uc2 \\u8364??x}\\u252\\'fc y}")
         << QStringLiteral("\u20AC\uF020\u20ACx\u00FC y");
+    QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 a\\u-10179?\\u-8704?b}")
+                                    << QStringLiteral("a\U0001F600b");
+    QTest::newRow("lone surrogates") << QByteArray("{\\rtf1 a\\u-10179?b\\u-8704?c\\u-10179?\\'fc\\u-10179?}")
+                                     << QStringLiteral("a\uFFFDb\uFFFDc\uFFFD\u00FC");
     QTest::newRow("unicode uc0") << QByteArray("{\\rtf1\\uc0 \\u228 x}") << QStringLiteral("\u00E4x");
     QTest::newRow("indents alignment spacing")
         << QByteArray("{\\rtf1\\pard\\li720\\ri360\\fi-360\\sb120\\sa240\\qc a\\par\\pard\\qr b\\par\\qj c}")
@@ -131,6 +135,23 @@ void TestRtfReader::snippets_data() {
         << QByteArray("{\\rtf1 a{\\*\\shppict{\\pict\\pngblip\\picwgoal300\\pichgoal150 " +
                       pngHex(20, 10, Qt::red) +
                       "}}{\\nonshppict{\\pict\\wmetafile8\\picwgoal300\\pichgoal150 0102}}b}")
+        << "a<img 300x150>b";
+    QTest::newRow("shape picture")
+        << QByteArray(
+               "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv "
+               "{\\pict\\pngblip\\picwgoal300\\pichgoal150 " +
+               pngHex(20, 10, Qt::red) + "}}}{\\sp{\\sn wzName}{\\sv Bild 1}}}}b}")
+        << "a<img 300x150>b";
+    QTest::newRow("shape picture and its result")
+        << QByteArray("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv "
+                      "{\\pict\\pngblip\\picwgoal300\\pichgoal150 " +
+                      pngHex(20, 10, Qt::red) + "}}}}{\\shprslt{\\pict\\pngblip\\picwgoal300\\pichgoal150 " +
+                      pngHex(20, 10, Qt::red) + "}}}b}")
+        << "a<img 300x150>b";
+    QTest::newRow("shape without picture shows its result")
+        << QByteArray("{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv 255}}}{\\shprslt "
+                      "{\\pict\\pngblip\\picwgoal300\\pichgoal150 " +
+                      pngHex(20, 10, Qt::red) + "}}}b}")
         << "a<img 300x150>b";
     QTest::newRow("trailing par") << QByteArray("{\\rtf1 a\\par}") << "a|";
 }
