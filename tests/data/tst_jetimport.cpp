@@ -385,11 +385,7 @@ void TestJetImport::conversionInPlace_data() {
 
 void TestJetImport::conversionInPlace() {
     QFETCH(bool, whole);
-    if (!QFileInfo::exists(kJetDir + "nwind-jet3.mdb"))
-        QSKIP("the shared test data (../shared/testdata/jet) is absent");
-    QFile source(kJetDir + "nwind-jet3.mdb");
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    QByteArray bytes = source.readAll();
+    QByteArray bytes = fileBytes(kOwnJet + "indexTestV1997.mdb");
     if (!whole)
         bytes = bytes.left(bytes.size() / 3 + 17);
     const QString path = m_dir.filePath(QStringLiteral("Alt %1.mdb").arg(whole));
@@ -412,7 +408,7 @@ void TestJetImport::conversionInPlace() {
     QVERIFY(Database::isSqliteFile(path));
     Database db;
     QVERIFY(db.open(path, Database::Mode::ReadOnly));
-    QVERIFY(db.tables().contains(QStringLiteral("Customers")));
+    QVERIFY(db.tables().contains(QStringLiteral("Table1")));
     QFile copy(conversionCopyPath(path));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), bytes);
