@@ -1,6 +1,6 @@
 #include "catalogue/BuchStart.h"
 #include "catalogue/Buchbox.h"
-#include "lending/Ausleihung.h"
+#include "lending/frmAusleihung.h"
 #include "viewer/ViewerState.h"
 
 #include "kit/MsgVemo.h"
@@ -32,8 +32,9 @@ int main(int argc, char* argv[]) {
     state.windows.setCatalogue(&window);
     // The lending window is made, hidden, the first time the main window's search asks for it.
     state.windows.setLendingFactory([&state]() -> viewer::LendingWindow* {
-        auto* lending = new lending::Ausleihung(state);
+        auto* lending = new lending::frmAusleihung(state);
         lending->setAttribute(Qt::WA_DeleteOnClose);
+        lending->Form_Load();
         return lending;
     });
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window, [&window] {

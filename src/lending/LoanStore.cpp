@@ -1,0 +1,127 @@
+#include "lending/LoanStore.h"
+
+#include "data/Database.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace lending {
+
+namespace {
+std::function<void(const char*)> g_stepHook;
+
+void step(const char* point) {
+    if (g_stepHook)
+        g_stepHook(point);
+}
+} // namespace
+
+void setStepHookForTests(std::function<void(const char*)> hook) {
+    g_stepHook = std::move(hook);
+}
+
+const QStringList& feldSpalten() {
+    static const QStringList columns = {
+        QStringLiteral("Ausleihung"), QStringLiteral("Zurueck"), QStringLiteral("Rueckgabe"),
+        QStringLiteral("KD"),         QStringLiteral("Ausweis"), QStringLiteral("Anrede"),
+        QStringLiteral("Vorname"),    QStringLiteral("Name"),    QStringLiteral("PLZ"),
+        QStringLiteral("Ort"),        QStringLiteral("Strasse"), QStringLiteral("Telefon"),
+        QStringLiteral("Fax"),        QStringLiteral("Email"),   QStringLiteral("Info"),
+        QStringLiteral("ISBN"),       QStringLiteral("Autor"),   QStringLiteral("Titel"),
+        QStringLiteral("ISBN13")};
+    return columns;
+}
+
+bool LoanStore::begin() {
+    m_error = {};
+    m_locked = false;
+    QElapsedTimer waited;
+    waited.start();
+    // Each try waits the engine's own short time; a lock that outlasts the wait is reported.
+    while (!m_db.beginTransaction()) {
+        m_error = m_db.lastError();
+        if (m_error.number != data::JetError::InUse) {
+            return false;
+        }
+        if (waited.elapsed() >= kLockWaitMs) {
+            m_locked = true;
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    step("begonnen");
+    return true;
+}
+
+bool LoanStore::finish(bool ok) {
+    if (!ok) {
+        m_error = m_db.lastError();
+        m_db.rollback();
+        return false;
+    }
+    step("vor Abschluss");
+    if (!m_db.commit()) {
+        m_error = m_db.lastError();
+        m_locked = m_error.number == data::JetError::InUse;
+        return false;
+    }
+    step("abgeschlossen");
+    return true;
+}
+
+bool LoanStore::appendLoan(const QStringList& values) {
+    // The columns are read inside the transaction: another program's lock is waited for first.
+    if (!begin())
+        return false;
+    const QStringList present = m_db.columns(kAusleihTabelle);
+    if (present.isEmpty()) {
+        if (!m_db.lastError().isError())
+            m_db.setError(data::jetError(data::JetError::TableMissing, kAusleihTabelle));
+        return finish(false);
+    }
+    QVariantMap row;
+    for (int i = 0; i < feldSpalten().size() && i < values.size(); ++i)
+        if (present.contains(feldSpalten().at(i), Qt::CaseInsensitive))
+            row.insert(feldSpalten().at(i), values.at(i));
+    const bool ok = m_db.insertRow(kAusleihTabelle, row) > 0;
+    step("eingefügt");
+    return finish(ok);
+}
+
+bool LoanStore::bookReturn(qint64 rowid, const QStringList& columns, const QVariantList& shown,
+                           const QVariantMap& newValues) {
+    QStringList sets;
+    QVariantList params;
+    for (auto it = newValues.begin(); it != newValues.end(); ++it) {
+        if (!feldSpalten().contains(it.key()))
+            continue;
+        sets << QStringLiteral("[%1] = ?").arg(it.key());
+        params << it.value();
+    }
+    if (sets.isEmpty())
+        return true;
+    QString sql =
+        QStringLiteral("UPDATE [Ausleihtabelle] SET %1 WHERE rowid = ?").arg(sets.join(QStringLiteral(", ")));
+    params << rowid;
+    for (int i = 0; i < columns.size() && i < shown.size(); ++i) {
+        if (!feldSpalten().contains(columns.at(i)))
+            continue; // names reach the statement only from the fixed list
+        sql += QStringLiteral(" AND [%1] IS ?").arg(columns.at(i));
+        params << shown.at(i);
+    }
+    if (!begin())
+        return false;
+    int rows = 0;
+    bool ok = m_db.execute(sql, params, &rows);
+    step("geändert");
+    if (ok && rows != 1) {
+        m_db.rollback();
+        m_error = {data::JetError::NoCurrentRecord,
+                   QStringLiteral("Die Ausleihung wurde inzwischen von einem anderen Programm geändert oder "
+                                  "gelöscht. Bitte aktualisieren Sie die Tabelle.")};
+        return false;
+    }
+    return finish(ok);
+}
+
+} // namespace lending
