@@ -1,7 +1,11 @@
 #include "catalogue/Buchbox.h"
 #include "catalogue/BuchStart.h"
 #include "catalogue/CatalogueBinding.h"
+#include "catalogue/CatalogueFiles.h"
+#include "catalogue/CatalogueSearches.h"
 #include "catalogue/CoverPictures.h"
+#include "catalogue/FullTextSearch.h"
+#include "catalogue/LetterFilter.h"
 #include "catalogue/RecordDisplay.h"
 #include "catalogue/WindowArrangement.h"
 #include "catalogue/WindowSettings.h"
@@ -59,6 +63,11 @@ Buchbox::Buchbox(ViewerState& state, QWidget* parent)
     m_windowSettings = std::make_unique<WindowSettings>(*this);
     m_arrangement = std::make_unique<WindowArrangement>(*this);
     m_start = std::make_unique<BuchStart>(*this);
+    m_searches = std::make_unique<CatalogueSearches>(*this);
+    m_letters = std::make_unique<LetterFilter>(*this);
+    m_files = std::make_unique<CatalogueFiles>(*this);
+    m_fullText = std::make_unique<FullTextSearch>(*this);
+    wireSearchCommands();
     connect(m_binding.get(), &CatalogueBinding::repositioned, m_display.get(), &RecordDisplay::reposition);
     connect(&m_binding->Data1(), &data::DataControl::refreshed, this, [this] { m_arranged = false; });
 
@@ -76,6 +85,10 @@ Buchbox::Buchbox(ViewerState& state, QWidget* parent)
 
 Buchbox::~Buchbox() {
     // Parts refer to the controls; they go before the widgets do.
+    m_fullText.reset();
+    m_files.reset();
+    m_letters.reset();
+    m_searches.reset();
     m_start.reset();
     m_arrangement.reset();
     m_windowSettings.reset();
@@ -158,7 +171,9 @@ void Buchbox::mnuSpalteAutosize() {
     QApplication::restoreOverrideCursor();
 }
 
-void Buchbox::Suchen() {}
+void Buchbox::Suchen() {
+    m_fullText->Suchen();
+}
 
 void Buchbox::suchenNach(const QString& term) {
     txtSuchen->setText(term);

@@ -32,6 +32,10 @@ namespace catalogue {
 
 class BuchStart;
 class CatalogueBinding;
+class CatalogueFiles;
+class CatalogueSearches;
+class FullTextSearch;
+class LetterFilter;
 class CoverPictures;
 class RecordDisplay;
 class WindowArrangement;
@@ -85,6 +89,10 @@ public:
     CoverPictures& covers() { return *m_covers; }
     RecordDisplay& recordDisplay() { return *m_display; }
     WindowArrangement& arrangement() { return *m_arrangement; }
+    CatalogueSearches& searches() { return *m_searches; }
+    LetterFilter& letters() { return *m_letters; }
+    CatalogueFiles& files() { return *m_files; }
+    FullTextSearch& fullText() { return *m_fullText; }
 
     // --- controls (names as the other windows know them) ---
     std::array<QLineEdit*, 23> Text{};
@@ -177,6 +185,7 @@ private:
     void buildControls();
     void buildMenus();
     void buildStatusBar();
+    void wireSearchCommands(); // BuchboxCommands.cpp
     void onFieldFocus(int index);
 
     ViewerState& m_state;
@@ -187,6 +196,10 @@ private:
     std::unique_ptr<CoverPictures> m_covers;
     std::unique_ptr<WindowArrangement> m_arrangement;
     std::unique_ptr<BuchStart> m_start;
+    std::unique_ptr<CatalogueSearches> m_searches;
+    std::unique_ptr<LetterFilter> m_letters;
+    std::unique_ptr<CatalogueFiles> m_files;
+    std::unique_ptr<FullTextSearch> m_fullText;
     QTimer* m_clock = nullptr;
     bool m_unloaded = false;
     bool m_arranged = false;
