@@ -1,0 +1,239 @@
+// Speed of finding books in the catalogue viewer's main window, driven headless on a generated
+// catalogue: header sort, letter filter, column search, multi-term search, full-text search to
+// the next hit (near, far, none) and reopening a recent catalogue. Beside each, the sqlite3
+// shell's time for the same statement on the same file (plain SQLite: its own LIKE and order).
+#include "CatalogueGenerator.h"
+
+#include "catalogue/Buchbox.h"
+#include "catalogue/CatalogueBinding.h"
+#include "catalogue/CatalogueFiles.h"
+#include "catalogue/CatalogueSearches.h"
+#include "catalogue/FullTextSearch.h"
+#include "catalogue/LetterFilter.h"
+#include "data/DataControl.h"
+#include "data/Database.h"
+#include "data/FlexGrid.h"
+#include "data/GridModel.h"
+#include "data/JetSql.h"
+#include "dialogs/SuchMultibox.h"
+#include "dialogs/Suchbox.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/TestSeam.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The statement as the plain shell can run it: SQLite's LIKE wildcards, no German collation.
+QString shellForm(const QString& jet) {
+    QString sql = data::translateJetSql(jet);
+    sql.replace(QRegularExpression(QStringLiteral("\\s+COLLATE\\s+DEUTSCH"),
+                                   QRegularExpression::CaseInsensitiveOption),
+                QString());
+    QString out;
+    bool inLiteral = false;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('\''))
+            inLiteral = !inLiteral;
+        out += inLiteral && c == QLatin1Char('*') ? QLatin1Char('%') : c;
+    }
+    return out;
+}
+
+// Median "real" time of the sqlite3 shell for the statement, rows written to nowhere; -1 when absent.
+double shellMs(const QString& db, const QString& jet) {
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {db});
+        if (!p.waitForStarted(5000))
+            return -1;
+        p.write(".timer on\n.output /dev/null\n");
+        p.write(shellForm(jet).toUtf8() + ";\n");
+        p.closeWriteChannel();
+        p.waitForFinished(600000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const auto m = QRegularExpression(QStringLiteral("real ([0-9.]+)")).match(out);
+        if (!m.hasMatch())
+            return -1;
+        runs.push_back(m.captured(1).toDouble() * 1000.0);
+    }
+    return median(runs);
+}
+
+// Median over runs of one step as the user sees it: the command and the events it leaves.
+double windowMs(int runs, const std::function<void()>& prepare, const std::function<void()>& step) {
+    std::vector<double> v;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        step();
+        QCoreApplication::processEvents();
+        v.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return median(v);
+}
+
+void report(const char* what, double window, double shell, const QString& sql = {}) {
+    if (shell >= 0)
+        std::printf("%-34s window %8.1f ms   sqlite3 %8.1f ms\n", what, window, shell);
+    else
+        std::printf("%-34s window %8.1f ms\n", what, window);
+    if (!sql.isEmpty())
+        std::printf("    %s\n", qPrintable(sql.left(160)));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    int books = 100000;
+    QString dir;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--books")
+            books = args.value(++i).toInt();
+        else if (args[i] == "--dir")
+            dir = args.value(++i);
+    }
+    QTemporaryDir temp;
+    if (dir.isEmpty())
+        dir = temp.path();
+    QDir().mkpath(dir + "/speicher");
+    platform::SettingsStore::setFolderForTests(dir + "/settings-search");
+    platform::setStorageFolder(dir + "/speicher/");
+    platform::setProgramFolder(dir + "/speicher/");
+    const QString db = dir + QStringLiteral("/Suche %1.mdb").arg(books);
+    if (!QFileInfo::exists(db)) {
+        QString error;
+        if (!generateCatalogue(db, books, &error)) {
+            std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        // Two marked books for the full-text search: one near the top of the author order, one
+        // near its end.
+        data::Database d;
+        d.open(db);
+        d.execute("update Buch set Stichworte = 'Nahtreffer' where rowid = (select rowid from Buch order by "
+                  "Autor, Titel limit 1 offset 2)");
+        d.execute(
+            QStringLiteral("update Buch set Stichworte = 'Ferntreffer' where rowid = (select rowid from "
+                           "Buch order by Autor, Titel limit 1 offset %1)")
+                .arg(books - books / 20));
+    }
+    std::printf("catalogue: %d books, %s\n", books, qPrintable(db));
+
+    catalogue::ViewerState state;
+    state.StartDatei = db;
+    catalogue::Buchbox window(state);
+    state.windows.setCatalogue(&window);
+    window.FormLoad();
+    window.show();
+    QCoreApplication::processEvents();
+    data::DataControl& data1 = window.binding().Data1();
+    const int runs = 5;
+    auto reload = [&] {
+        data1.setRecordSource(catalogue::CatalogueBinding::kDefaultRecordSource);
+        data1.refresh();
+    };
+
+    // Header click on the title column, ascending then descending.
+    int titel = 0;
+    for (int k = 0; k < window.binding().grid().cols(); ++k)
+        if (window.binding().grid().textMatrix(0, k) == QLatin1String("Titel"))
+            titel = k;
+    const double sort = windowMs(runs, nullptr, [&] { window.letters().headerClicked(titel); });
+    report("header sort (Titel)", sort, shellMs(db, "select * from Buch order by Titel ASC"),
+           data1.recordSource());
+
+    // Letter table for M on the author.
+    window.chkTabelle->setChecked(true);
+    const double letter =
+        windowMs(runs, nullptr, [&] { window.letters().ButtonAlpabeth_MouseUp('M' - 'A'); });
+    report("letter filter (M, Autor)", letter, shellMs(db, data1.recordSource()), data1.recordSource());
+    window.chkTabelle->setChecked(false);
+    reload();
+    const double scroll =
+        windowMs(runs, nullptr, [&] { window.letters().ButtonAlpabeth_MouseUp('S' - 'A'); });
+    report("letter scroll (S, Autor)", scroll, -1);
+
+    // Column search in the title, built by the dialog itself.
+    {
+        dialogs::Suchbox box(state);
+        box.chkSpaltennameAlle->setChecked(false);
+        box.chkSpaltenname[2]->click();
+        box.txtSuchen->setText(QStringLiteral("garten"));
+        box.ButtonOk_Click();
+    }
+    const QString columnSql = state.SuchSql.isEmpty()
+                                  ? QStringLiteral("select * from Buch where Titel like '*garten*'")
+                                  : state.SuchSql;
+    const double column = windowMs(runs, reload, [&] { window.searches().showQuery(columnSql, "bench"); });
+    report("column search (Titel)", column, shellMs(db, columnSql), columnSql);
+    {
+        dialogs::Suchbox box(state);
+        box.txtSuchen->setText(QStringLiteral("garten"));
+        box.ButtonOk_Click();
+    }
+    const QString allSql = state.SuchSql;
+    const double all = windowMs(runs, reload, [&] { window.searches().showQuery(allSql, "bench"); });
+    report("column search (all 25 columns)", all, shellMs(db, allSql));
+
+    // Multi-term search: author and publisher.
+    {
+        dialogs::SuchMultibox box(state);
+        box.txtSuchen[3]->setText(QStringLiteral("müller"));
+        box.txtSuchen[32]->setText(QStringLiteral("hanser"));
+        box.txtSql->clear();
+        box.ButtonOk_Click();
+    }
+    const QString multiSql = state.SuchSql;
+    const double multi = windowMs(runs, reload, [&] { window.searches().showQuery(multiSql, "bench"); });
+    report("multi-term search (Autor, Verlag)", multi, shellMs(db, multiSql), multiSql);
+
+    // Full-text search from the top: a hit near, a hit far, none.
+    reload();
+    const QString readAll = QStringLiteral("select * from Buch order by Autor, Titel");
+    for (const auto& [what, term] :
+         {std::pair{"full text, near hit", "nahtreffer"}, std::pair{"full text, far hit", "ferntreffer"},
+          std::pair{"full text, no hit", "kein-solches-wort"}}) {
+        const double ms = windowMs(
+            3,
+            [&] {
+                window.fullText().SuchZeile = 0;
+                window.txtSuchen->setText(QString::fromLatin1(term));
+            },
+            [&] { window.Suchen(); });
+        report(what, ms, shellMs(db, readAll));
+    }
+
+    // Reopening the catalogue from the recent list.
+    window.files().OrdnerMenuPfad(db);
+    const double reopen = windowMs(runs, nullptr, [&] { window.files().mnuOrdner_Click(0); });
+    report("reopen from recent list", reopen, shellMs(db, catalogue::CatalogueBinding::kDefaultRecordSource));
+    return 0;
+}
