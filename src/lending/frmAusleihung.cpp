@@ -41,6 +41,7 @@ frmAusleihung::frmAusleihung(viewer::ViewerState& state, QWidget* parent)
     setWindowTitle(QStringLiteral("Ausleihung"));
     buildControls();
     buildMenus();
+    connectQueries();
 
     m_model = new data::GridModel(m_data1.get(), this);
     MSFlexGrid1->setModel(m_model);

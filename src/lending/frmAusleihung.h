@@ -75,6 +75,14 @@ public:
     void mnuExit_Click();
     void mnuSpalte_Click(int index);
     void cmdButton_Click(int index);
+    // Due dates and the field search.
+    void mnuTerminHeute_Click();
+    void mnuTerminOffen_Click();
+    void mnuTerminVerstrichen_Click();
+    void mnuTerminHeuteKD_Click();
+    void mnuTerminOffenKD_Click();
+    void mnuTerminVerstrichenKD_Click();
+    void mnuSuchen_Click();
     void ButtonAlpabeth_MouseUp(int index);
     void chkTabelle_Click();
     void Form_Activate();
@@ -155,6 +163,8 @@ private:
     void paintSearchBox(const QColor& colour);
     void copyBoundToEntries(bool withDates);
     void showError(const QString& text, const QString& title);
+    void connectQueries();
+    void showDueDates(const QString& sql);
 
     // Database switching.
     QString bookLoanQuery() const;
