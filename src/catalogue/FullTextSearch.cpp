@@ -74,8 +74,9 @@ bool FullTextSearch::markHits(const QString& term) {
 
 void FullTextSearch::Suchen() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The lending window takes part only while it is loaded and shown; a search loads nothing.
-    viewer::LendingWindow* lending = m_window.state().windows.loadedLending();
+    // The first search makes the lending window, hidden, which opens the lending database; it
+    // takes part only while it is shown.
+    viewer::LendingWindow* lending = m_window.state().windows.lending();
     if (lending && !lending->isShownForSearch())
         lending = nullptr;
     setBoxColour(viewer::searchNeutral());
