@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueFiles.h"
 #include "catalogue/CatalogueSearches.h"
 #include "catalogue/CoverPictures.h"
+#include "catalogue/EditGuard.h"
 #include "catalogue/FullTextSearch.h"
 #include "catalogue/LetterFilter.h"
 #include "catalogue/RecordDisplay.h"
@@ -58,6 +59,7 @@ Buchbox::Buchbox(ViewerState& state, QWidget* parent)
     buildStatusBar();
 
     m_binding = std::make_unique<CatalogueBinding>(*this);
+    m_editGuard = std::make_unique<EditGuard>(*this);
     m_covers = std::make_unique<CoverPictures>(*this);
     m_display = std::make_unique<RecordDisplay>(*this);
     m_windowSettings = std::make_unique<WindowSettings>(*this);
@@ -94,6 +96,7 @@ Buchbox::~Buchbox() {
     m_windowSettings.reset();
     m_display.reset();
     m_covers.reset();
+    m_editGuard.reset();
     m_binding.reset();
 }
 
@@ -229,6 +232,10 @@ void Buchbox::resizeEvent(QResizeEvent* event) {
 void Buchbox::closeEvent(QCloseEvent* event) {
     if (m_unloaded) {
         event->accept();
+        return;
+    }
+    if (!m_editGuard->mayClose()) {
+        event->ignore();
         return;
     }
     // The other windows close first, so their own closing (and saving) runs.

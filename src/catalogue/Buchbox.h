@@ -37,6 +37,7 @@ class CatalogueSearches;
 class FullTextSearch;
 class LetterFilter;
 class CoverPictures;
+class EditGuard;
 class RecordDisplay;
 class WindowArrangement;
 class WindowSettings;
@@ -87,6 +88,7 @@ public:
     platform::SettingsStore& settings() { return m_settings; }
     CatalogueBinding& binding() { return *m_binding; }
     CoverPictures& covers() { return *m_covers; }
+    EditGuard& editGuard() { return *m_editGuard; }
     RecordDisplay& recordDisplay() { return *m_display; }
     WindowArrangement& arrangement() { return *m_arrangement; }
     CatalogueSearches& searches() { return *m_searches; }
@@ -191,6 +193,7 @@ private:
     ViewerState& m_state;
     platform::SettingsStore m_settings;
     std::unique_ptr<CatalogueBinding> m_binding;
+    std::unique_ptr<EditGuard> m_editGuard;
     std::unique_ptr<RecordDisplay> m_display;
     std::unique_ptr<WindowSettings> m_windowSettings;
     std::unique_ptr<CoverPictures> m_covers;

@@ -1,5 +1,7 @@
 #include "catalogue/CatalogueBinding.h"
+#include "catalogue/BuchTableCheck.h"
 #include "catalogue/Buchbox.h"
+#include "catalogue/EditGuard.h"
 
 #include "data/DataControl.h"
 #include "data/FlexGrid.h"
@@ -58,6 +60,16 @@ CatalogueBinding::~CatalogueBinding() {
 
 bool CatalogueBinding::bind(const QString& path) {
     m_error.clear();
+    if (isBound() && !m_window.editGuard().mayChangeDatabase()) {
+        m_error = QStringLiteral("Die Datenbank wurde nicht gewechselt: die Änderung am angezeigten Buch "
+                                 "ist nicht gespeichert.");
+        return false;
+    }
+    m_error = buchTableProblem(path);
+    if (!m_error.isEmpty()) {
+        unbind();
+        return false;
+    }
     m_data1->setDatabaseName(path);
     m_data1->setRecordSource(kDefaultRecordSource);
     if (!m_data1->refresh()) {
@@ -82,6 +94,25 @@ bool CatalogueBinding::isBound() const {
 
 int CatalogueBinding::recordCount() {
     return m_data1->isOpen() ? m_data1->recordCount() : -1;
+}
+
+bool CatalogueBinding::saveEdit() {
+    if (!m_data1->hasCurrentRecord())
+        return true;
+    m_fields.storeChangedPanes(*m_data1);
+    return m_data1->updateRecord();
+}
+
+void CatalogueBinding::discardEdit() {
+    m_data1->cancelUpdate();
+    fillBoundControls();
+    emit repositioned();
+}
+
+void CatalogueBinding::showCurrentInGrid() {
+    const int row = m_data1->absolutePosition() + 1;
+    if (row >= 1 && m_grid->row() != row)
+        m_grid->setRow(row);
 }
 
 void CatalogueBinding::setHolder(const QString& column, const QString& value) {

@@ -50,6 +50,14 @@ public:
 
     int recordCount();
 
+    // The edit of the current record: panes typed into are handed over and every change written.
+    // False (Data1's lastError() says why) when it could not be written; the edit is then kept.
+    bool saveEdit();
+    // Drops the edit and shows the record as stored.
+    void discardEdit();
+    // The grid's current row back on the current record, after a move that was refused.
+    void showCurrentInGrid();
+
 signals:
     // After the bound controls hold the new current record.
     void repositioned();

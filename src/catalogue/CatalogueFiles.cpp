@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueFiles.h"
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
+#include "catalogue/EditGuard.h"
 
 #include "data/DataControl.h"
 #include "data/Database.h"
@@ -140,6 +141,9 @@ bool CatalogueFiles::openCatalogue(const QString& path, const QString& title) {
                 QStringLiteral("Die Datei \"%1\" ist keine Katalog-Datenbank: die Tabelle 'Buch' fehlt.")
                     .arg(path));
     }
+    // An edit of the book shown that cannot be written is dropped only when the user agrees.
+    if (!m_window.editGuard().mayChangeDatabase())
+        return false;
     binding.unbind();
     QCoreApplication::processEvents();
     if (!binding.bind(path)) {

@@ -242,7 +242,11 @@ bool Database::open(const QString& path, Mode mode) {
             return false;
         }
     }
-    m_readOnly = mode == Mode::ReadOnly || (mode == Mode::ReadWrite && !info.isWritable()) ||
+    // A file without its owner's write bit was made read-only on purpose, which counts also for a
+    // user whom permissions do not bind.
+    const bool markedReadOnly = !(info.permissions() & QFileDevice::WriteOwner);
+    m_readOnly = mode == Mode::ReadOnly ||
+                 (mode == Mode::ReadWrite && (!info.isWritable() || markedReadOnly)) ||
                  (mode == Mode::ReadWrite && !QFileInfo(info.absolutePath()).isWritable());
     int flags = SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::Create)
