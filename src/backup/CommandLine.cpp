@@ -2,15 +2,26 @@
 
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QProcess>
 
 namespace backup {
 
-const QList<Werkzeug>& werkzeugTabelle() {
-    static const QList<Werkzeug> tabelle = {
+QString rsyncParameter() {
+    QString log = QDir::homePath() + QStringLiteral("/Tresko.log");
+    if (log.contains(QLatin1Char(' ')))
+        log = QLatin1Char('"') + log + QLatin1Char('"');
+    return QStringLiteral("-a --delete --partial --modify-window=2 -v --log-file=") + log;
+}
+
+QList<Werkzeug> werkzeugTabelle() {
+    // Built on each call: the mirror's log goes to the home folder of the moment.
+    const QList<Werkzeug> tabelle = {
         {QStringLiteral("Robocopy.exe"), Befehlsform::Robocopy, true, QString(), QString(),
          RobocopyParameter},
         {QStringLiteral("xcopy.exe"), Befehlsform::Xcopy, true, QString(), StandardMaske, XcopyParameter},
+        {QStringLiteral("rsync"), Befehlsform::Spiegel, true, QString(), QString(), rsyncParameter(), true},
+        {QStringLiteral("cp"), Befehlsform::Kopie, true, QString(), StandardMaske, CpParameter, true},
         {QStringLiteral("WZZIP"), Befehlsform::Archiv, false, QStringLiteral(".zip"), StandardMaske,
          QStringLiteral("-p -r")},
         {QStringLiteral("WINZIP"), Befehlsform::Archiv, false, QStringLiteral(".zip"), StandardMaske,
@@ -23,9 +34,15 @@ const QList<Werkzeug>& werkzeugTabelle() {
     return tabelle;
 }
 
+static bool passt(const Werkzeug& zeile, const QString& tool) {
+    if (zeile.nurDateiname)
+        return platform::fileNameOf(tool.trimmed()).compare(zeile.suchtext, Qt::CaseInsensitive) == 0;
+    return tool.contains(zeile.suchtext, Qt::CaseInsensitive);
+}
+
 std::optional<Werkzeug> werkzeugFuer(const QString& tool) {
     for (const Werkzeug& zeile : werkzeugTabelle()) {
-        if (tool.contains(zeile.suchtext, Qt::CaseInsensitive))
+        if (passt(zeile, tool))
             return zeile;
     }
     return std::nullopt;
@@ -36,7 +53,32 @@ Befehlsform formFuer(const QString& tool) {
         return Befehlsform::Robocopy;
     if (tool.contains(QLatin1String("xcopy.exe"), Qt::CaseInsensitive))
         return Befehlsform::Xcopy;
+    for (const Werkzeug& zeile : werkzeugTabelle()) {
+        if (zeile.nurDateiname && passt(zeile, tool))
+            return zeile.form;
+    }
     return Befehlsform::Archiv;
+}
+
+QStringList kopierQuellen(const QString& ordner, const QString& maske) {
+    const QString basis = platform::withTrailingSlash(ordner);
+    const QString m = maske.trimmed();
+    if (m.isEmpty() || m == QLatin1String("*") || m == QLatin1String("*.*"))
+        return {basis + QLatin1Char('.')};
+    const QStringList namen = QDir(basis).entryList(
+        {m}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // Nothing matching is left to the tool to report, as it would be from a shell.
+    if (namen.isEmpty())
+        return {basis + m};
+    QStringList quellen;
+    for (const QString& name : namen)
+        quellen << basis + name;
+    return quellen;
+}
+
+// A path that begins with "-" would be read as an option by the tool.
+static QString alsPfad(const QString& pfad) {
+    return pfad.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + pfad : pfad;
 }
 
 QString ohneSchlusstrenner(const QString& pfad) {
@@ -80,6 +122,26 @@ Befehl befehlBauen(const Befehlsteile& t) {
         b.startzeile = t.tool + blank + t.kurzQuelle + t.maske + blank + t.zielText + blank + t.parameter;
         b.argumente = QStringList{t.kurzQuelle + t.maske, t.zielText} + parameter;
         break;
+    case Befehlsform::Spiegel: {
+        // With its trailing "/" rsync copies what the folder holds, not the folder itself.
+        const QString quelle = alsPfad(ohneSchlusstrenner(t.kurzQuelle) + QLatin1Char('/'));
+        const QString ziel = alsPfad(t.zielText);
+        b.anzeige = datei + blank + t.parameter + blank + quelle + blank + ziel;
+        b.startzeile = t.tool + blank + t.parameter + blank + quelle + blank + ziel;
+        b.argumente = parameter + QStringList{quelle, ziel};
+        break;
+    }
+    case Befehlsform::Kopie: {
+        const QString quelle = alsPfad(platform::withTrailingSlash(t.kurzQuelle) + t.maske);
+        const QString ziel = alsPfad(t.zielText);
+        b.anzeige = datei + blank + t.parameter + blank + quelle + blank + ziel;
+        b.startzeile = t.tool + blank + t.parameter + blank + quelle + blank + ziel;
+        QStringList quellen;
+        for (const QString& q : kopierQuellen(t.kurzQuelle, t.maske))
+            quellen << alsPfad(q);
+        b.argumente = parameter + quellen + QStringList{ziel};
+        break;
+    }
     case Befehlsform::Archiv:
         b.anzeige = datei + blank + t.parameter + blank + t.archivZiel + blank + t.kurzQuelle + t.archivMaske;
         b.startzeile = archivKopf(t.tool, t.parameter) + t.archivZiel + blank + t.kurzQuelle + t.archivMaske;

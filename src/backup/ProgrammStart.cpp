@@ -1,7 +1,9 @@
 #include "backup/ProgrammStart.h"
 
+#include "backup/RunWindow.h"
+
 #include <QFileInfo>
-#include <QProcess>
+#include <QStandardPaths>
 
 namespace backup {
 
@@ -10,32 +12,45 @@ static QList<Startaufruf>& protokoll() {
     return liste;
 }
 
-bool programmStarten(const Startaufruf& aufruf, QString* fehler) {
-    if (aufruf.programm.trimmed().isEmpty()) {
-        if (fehler)
-            *fehler =
-                QStringLiteral("Bitte geben Sie zuerst das Programm an, mit dem gesichert werden soll.");
+static bool programmPruefen(const QString& programm, QString* fehler) {
+    if (programm.trimmed().isEmpty()) {
+        *fehler = QStringLiteral("Bitte geben Sie zuerst das Programm an, mit dem gesichert werden soll.");
         return false;
     }
-    protokoll().append(aufruf);
-    // A console tool has no window of its own here, so the window style has nothing to act on.
-    QProcess prozess;
-    prozess.setProgram(aufruf.programm);
-    prozess.setArguments(aufruf.argumente);
-    prozess.setStandardInputFile(QProcess::nullDevice());
-    if (prozess.startDetached())
-        return true;
-    if (fehler) {
-        const QFileInfo info(aufruf.programm);
-        if (aufruf.programm.contains(QLatin1Char('/')) && !info.exists())
-            *fehler = QStringLiteral("Das Programm \"%1\" wurde nicht gefunden.").arg(aufruf.programm);
-        else if (info.exists() && (!info.isFile() || !info.isExecutable()))
-            *fehler = QStringLiteral("Die Datei \"%1\" ist kein ausführbares Programm.").arg(aufruf.programm);
-        else
-            *fehler = QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden (%2).")
-                          .arg(aufruf.programm, prozess.errorString());
+    if (!programm.contains(QLatin1Char('/'))) {
+        if (!QStandardPaths::findExecutable(programm).isEmpty())
+            return true;
+        *fehler = QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden: Es ist auf diesem "
+                                 "System nicht installiert oder liegt in keinem Programmordner.")
+                      .arg(programm);
+        return false;
     }
-    return false;
+    const QFileInfo info(programm);
+    if (!info.exists()) {
+        *fehler = QStringLiteral("Das Programm \"%1\" wurde nicht gefunden.").arg(programm);
+        return false;
+    }
+    if (!info.isFile() || !info.isExecutable()) {
+        *fehler = QStringLiteral("Die Datei \"%1\" ist kein ausführbares Programm.").arg(programm);
+        return false;
+    }
+    return true;
+}
+
+RunWindow* programmStarten(const Startaufruf& aufruf, QString* fehler) {
+    QString grund;
+    if (!programmPruefen(aufruf.programm, &grund)) {
+        if (fehler)
+            *fehler = grund;
+        return nullptr;
+    }
+    protokoll().append(aufruf);
+    // A window of its own, not of the backup window: it stays while the tool runs, also when
+    // the backup window was closed right after the start.
+    auto* fenster = new RunWindow;
+    fenster->setAttribute(Qt::WA_DeleteOnClose);
+    fenster->starten(aufruf);
+    return fenster;
 }
 
 QList<Startaufruf> startProtokoll() {

@@ -6,6 +6,8 @@
 
 namespace backup {
 
+class RunWindow;
+
 // Window styles of the started tool: 1 normal with focus, 6 minimised without focus.
 inline constexpr int FensterNormal = 1;
 inline constexpr int FensterMinimiert = 6;
@@ -14,11 +16,13 @@ struct Startaufruf {
     QString programm;
     QStringList argumente;
     int fensterstil = FensterNormal;
+    QString anzeige; // the line the user was shown for it
 };
 
-// Starts the program on its own, without a shell and without waiting; false with a German
-// reason when it cannot be started. Every start is also kept in a record for tests.
-bool programmStarten(const Startaufruf& aufruf, QString* fehler = nullptr);
+// Starts the program without a shell in a window of its own that shows its output and how it
+// ended; the window style decides whether that window opens minimised. Nothing when the program
+// cannot be found or run, with a German reason. Every start is also kept in a record for tests.
+RunWindow* programmStarten(const Startaufruf& aufruf, QString* fehler = nullptr);
 
 QList<Startaufruf> startProtokoll();
 void startProtokollLeeren();

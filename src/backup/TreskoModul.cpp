@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace backup {
 
@@ -19,11 +20,35 @@ QString ProgrammOrdnerNameAus(const QString& programmOrdner) {
 }
 
 QString instanzName(const QString& programmOrdner) {
-    // The same folder reached through a link is the same copy.
-    const QString echt = QFileInfo(programmOrdner).canonicalFilePath();
-    const QByteArray ort = QDir::cleanPath(echt.isEmpty() ? programmOrdner : echt).toUtf8();
+    // Copies in folders of the same name share one settings file, so they are one program.
+    const QString datei = platform::SettingsStore(ProgrammOrdnerNameAus(programmOrdner)).fileName();
+    const QString echt = QFileInfo(datei).canonicalFilePath();
+    const QByteArray ort = QDir::cleanPath(echt.isEmpty() ? datei : echt).toUtf8();
     return QStringLiteral("Tresko_") +
            QString::fromLatin1(QCryptographicHash::hash(ort, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+QString zielVorschlag(const QString& quellOrdner, const QString& archivName) {
+    const QString quelle = QDir::cleanPath(QFileInfo(quellOrdner).absoluteFilePath());
+    const QStringList kandidaten = {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                    QDir::homePath()};
+    for (const QString& kandidat : kandidaten) {
+        const QFileInfo info(kandidat);
+        if (kandidat.isEmpty() || !info.isDir() || !info.isWritable())
+            continue;
+        const QString ordner = QDir::cleanPath(info.absoluteFilePath());
+        // The copy of the folder lands in the folder's own name there: never the source itself.
+        const QString kopie = ordner + QLatin1Char('/') + archivName;
+        if (ordner == quelle || ordner.startsWith(quelle + QLatin1Char('/')) || kopie == quelle)
+            continue;
+        return ordner + QLatin1Char('/');
+    }
+    // A folder of its own in the home folder, which the copy tools make when they start.
+    const QString sicherungen = QDir::homePath() + QStringLiteral("/Sicherungen");
+    if (QFileInfo(QDir::homePath()).isWritable() && sicherungen != quelle &&
+        !quelle.startsWith(sicherungen + u'/'))
+        return sicherungen + QLatin1Char('/');
+    return {};
 }
 
 QString SystemPfad() {

@@ -16,9 +16,14 @@ namespace backup {
 // default archive name. A program in the root folder has no folder name and uses "Tresko".
 QString ProgrammOrdnerNameAus(const QString& programmOrdner);
 
-// Name of the single-instance lock: each copy backs up its own folder, so a copy in another
-// folder is another program.
+// Name of the single-instance lock: one running copy per settings file, which copies in folders
+// of the same name share.
 QString instanzName(const QString& programmOrdner);
+
+// A target folder for a first start, where the root folder would be: the documents or home
+// folder, else a folder "Sicherungen" in the home folder; never the source, inside it, or where
+// the copy would land on the source. With a trailing separator; empty when there is none.
+QString zielVorschlag(const QString& quellOrdner, const QString& archivName);
 
 // The system folder with exactly one trailing separator.
 QString SystemPfad();

@@ -304,6 +304,15 @@ void ZipForm::laden() {
     m_zielOrdner = m_store->read(QStringLiteral("TreskoZielpfad"));
     if (!m_zielOrdner.endsWith(QLatin1Char('/')) && !m_zielOrdner.endsWith(QLatin1Char('\\')))
         m_zielOrdner += QLatin1Char('/');
+    // No target, or the root folder that only the administrator may write to and that a copy is
+    // refused: a folder of the user's own is proposed instead.
+    if (m_zielOrdner == QLatin1String("/") || m_zielOrdner == QLatin1String("\\")) {
+        const QString vorschlag =
+            zielVorschlag(m_store->read(QStringLiteral("TreskoQuellpfad"), m_standardQuellpfad),
+                          platform::fileNameOf(m_programmOrdnerName));
+        if (!vorschlag.isEmpty())
+            m_zielOrdner = vorschlag;
+    }
     m_txtZielpfad->setEditText(m_zielOrdner + m_archivDatei);
 
     m_txtQuellpfad->setEditText(m_store->read(QStringLiteral("TreskoQuellpfad"), m_standardQuellpfad));

@@ -14,23 +14,28 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 
 namespace backup {
 
 void ZipForm::ProgrammCheck() {
+    // This system's own copy tools in the places of xcopy and Robocopy: the updating copy first,
+    // then the mirror, which the box ends up showing.
     const struct {
         QString datei;
         QString parameter;
-    } programme[] = {{QStringLiteral("xcopy.exe"), XcopyParameter},
-                     {QStringLiteral("Robocopy.exe"), RobocopyParameter}};
+    } programme[] = {{QStringLiteral("cp"), CpParameter}, {QStringLiteral("rsync"), rsyncParameter()}};
     for (const auto& programm : programme) {
-        const QString pfad = SystemPfad() + programm.datei;
-        if (!QFileInfo::exists(pfad))
+        const QString pfad = QStandardPaths::findExecutable(
+            programm.datei, QStringList{SystemPfad()} + platform::systemProgramFolders());
+        if (pfad.isEmpty())
             continue;
         bool vorhanden = false;
         for (const QString& eintrag : m_cboKomprimierProg->entries())
-            vorhanden = vorhanden || eintrag.contains(programm.datei, Qt::CaseInsensitive);
+            vorhanden =
+                vorhanden ||
+                platform::fileNameOf(eintrag.trimmed()).compare(programm.datei, Qt::CaseInsensitive) == 0;
         if (vorhanden)
             continue;
         m_cboKomprimierProg->addSorted(pfad);
@@ -88,6 +93,14 @@ bool liegtIn(const QString& pfad, const QString& ordner) {
 } // namespace
 
 bool ZipForm::kopierzielPruefen(const QString& ziel, QString* fehler) {
+    // An empty source would copy the current folder, or for the mirror the whole root folder.
+    const QString quelle = m_quellOrdner.trimmed();
+    if (quelle.isEmpty() || !QFileInfo(quelle).isDir()) {
+        *fehler = QStringLiteral("Der Quellordner \"%1\" existiert nicht. Bitte einen vorhandenen Ordner als "
+                                 "Quellpfad angeben.")
+                      .arg(quelle);
+        return false;
+    }
     // A mirroring copy deletes in its target what the source lacks: never aim it at the root or
     // at a folder right in it, as an empty target folder followed by the copy's name would be.
     const QString ordner = platform::folderOf(ohneSchlusstrenner(ziel.trimmed()));
@@ -157,7 +170,8 @@ void ZipForm::startBefehl() {
         if (befehl.form != Befehlsform::Archiv)
             ok = kopierzielPruefen(teile.zielText, &fehler);
         if (ok)
-            ok = programmStarten({befehl.programm, befehl.argumente, fensterstil}, &fehler);
+            ok = programmStarten({befehl.programm, befehl.argumente, fensterstil, befehl.anzeige}, &fehler) !=
+                 nullptr;
         if (!ok) {
             QApplication::restoreOverrideCursor();
             kit::MsgVemo(nullptr, fehler, 4, 0, QStringLiteral("Tresko"), 1, platform::vbColor(0xC0C0FF),

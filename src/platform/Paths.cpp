@@ -18,6 +18,8 @@ struct Overrides {
     QString storage;
     QString system;
     QString windows;
+    QStringList programs;
+    bool programsSet = false;
 };
 
 Overrides& overrides() {
@@ -103,6 +105,21 @@ QString systemFolder() {
 QString windowsFolder() {
     const QString o = get(&Overrides::windows);
     return o.isEmpty() ? suiteDataFolder(QStringLiteral("windows")) : o;
+}
+
+QStringList systemProgramFolders() {
+    {
+        QMutexLocker lock(&overrides().mutex);
+        if (overrides().programsSet)
+            return overrides().programs;
+    }
+    return qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+}
+
+void setSystemProgramFolders(const QStringList& folders) {
+    QMutexLocker lock(&overrides().mutex);
+    overrides().programs = folders;
+    overrides().programsSet = !folders.isEmpty();
 }
 
 void setProgramFolder(const QString& folder) {

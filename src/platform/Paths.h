@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -18,6 +19,10 @@ QString storageFolder();
 // Stand-ins for the Windows system and Windows folders (per user, created on first use).
 QString systemFolder();
 QString windowsFolder();
+
+// Folders this system's own programs lie in (the search path); tests set their own.
+QStringList systemProgramFolders();
+void setSystemProgramFolders(const QStringList& folders);
 
 // Overrides for tests; an empty string restores the default.
 void setProgramFolder(const QString& folder);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "backup/ProgrammStart.h"
+#include "backup/RunWindow.h"
 #include "backup/ZipForm.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/TestSeam.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +23,8 @@ public:
         QDir(m_tmp.path()).mkpath(QStringLiteral("config"));
         platform::setProgramFolder(pfad(QStringLiteral("Projekt/")));
         platform::setSystemFolder(pfad(QStringLiteral("sys/")));
+        // The copy tools offered are those the test puts there, not the machine's own.
+        platform::setSystemProgramFolders({pfad(QStringLiteral("sys/"))});
         platform::SettingsStore::setFolderForTests(pfad(QStringLiteral("config")));
         platform::clearAnswers();
         platform::clearShownLog();
@@ -29,12 +33,25 @@ public:
     ~TreskoUmgebung() {
         platform::setProgramFolder({});
         platform::setSystemFolder({});
+        platform::setSystemProgramFolders({});
         platform::SettingsStore::setFolderForTests({});
         platform::clearAnswers();
     }
 
     QString pfad(const QString& relativ) const { return m_tmp.path() + QLatin1Char('/') + relativ; }
     platform::SettingsStore store() const { return platform::SettingsStore(QStringLiteral("Projekt")); }
+
+    // A tool that runs the given shell lines.
+    QString skriptWerkzeug(const QString& relativ, const QByteArray& zeilen) const {
+        const QString datei = pfad(relativ);
+        QDir().mkpath(QFileInfo(datei).absolutePath());
+        QFile f(datei);
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\n" + zeilen + "\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return datei;
+    }
 
     // A tool that writes each argument it gets on a line of its own into "<tool>.args".
     QString stubWerkzeug(const QString& relativ, int exitCode = 0) const {
@@ -67,6 +84,16 @@ public:
 private:
     QTemporaryDir m_tmp;
 };
+
+// The windows the started tools run in.
+inline QList<backup::RunWindow*> laufFenster() {
+    QList<backup::RunWindow*> fenster;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* f = qobject_cast<backup::RunWindow*>(w))
+            fenster.append(f);
+    }
+    return fenster;
+}
 
 template <class T> T* kind(QWidget* form, const char* name) {
     T* w = form->findChild<T*>(QLatin1String(name));

@@ -1,5 +1,7 @@
 #include "backup/CommandLine.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace backup;
@@ -11,6 +13,7 @@ private slots:
     void werkzeugErkennen();
     void befehl_data();
     void befehl();
+    void kopierMaske();
 };
 
 void TstCommandLine::werkzeugErkennen_data() {
@@ -34,8 +37,14 @@ void TstCommandLine::werkzeugErkennen_data() {
                                        << "7z" << int(Befehlsform::Archiv);
     QTest::newRow("zip unknown") << "/usr/bin/zip"
                                  << "" << int(Befehlsform::Archiv);
-    QTest::newRow("rsync unknown") << "/usr/bin/rsync"
-                                   << "" << int(Befehlsform::Archiv);
+    QTest::newRow("rsync mirrors") << "/usr/bin/rsync"
+                                   << "rsync" << int(Befehlsform::Spiegel);
+    QTest::newRow("cp copies") << "/bin/cp"
+                               << "cp" << int(Befehlsform::Kopie);
+    QTest::newRow("a name holding cp is not cp") << "/usr/bin/scp"
+                                                 << "" << int(Befehlsform::Archiv);
+    QTest::newRow("a folder named cp is not cp") << "/opt/cp/7z"
+                                                 << "7z" << int(Befehlsform::Archiv);
     QTest::newRow("robocopy without exe") << "/usr/bin/robocopy"
                                           << "" << int(Befehlsform::Archiv);
 }
@@ -105,6 +114,48 @@ void TstCommandLine::befehl_data() {
                                           << "xcopy.exe /daten/Projekt* /sicherung/Projekt /D /E"
                                           << "/sys/xcopy.exe /daten/Projekt* /sicherung/Projekt /D /E"
                                           << QStringList{"/daten/Projekt*", "/sicherung/Projekt", "/D", "/E"};
+    QTest::newRow("mirror copies what the folder holds")
+        << "/usr/bin/rsync"
+        << "-a --delete"
+        << "/daten/Projekt"
+        << ""
+        << ""
+        << "/sicherung/Projekt"
+        << ""
+        << "rsync -a --delete /daten/Projekt/ /sicherung/Projekt"
+        << "/usr/bin/rsync -a --delete /daten/Projekt/ /sicherung/Projekt"
+        << QStringList{"-a", "--delete", "/daten/Projekt/", "/sicherung/Projekt"};
+    QTest::newRow("a path like an option stays a path")
+        << "rsync"
+        << "-a"
+        << "-rf/"
+        << ""
+        << ""
+        << "--delete"
+        << ""
+        << "rsync -a ./-rf/ ./--delete"
+        << "rsync -a ./-rf/ ./--delete" << QStringList{"-a", "./-rf/", "./--delete"};
+    QTest::newRow("copy takes the whole folder for *")
+        << "/bin/cp"
+        << "-u -R"
+        << "/daten/Projekt/"
+        << "*"
+        << ""
+        << "/sicherung/Projekt"
+        << ""
+        << "cp -u -R /daten/Projekt/* /sicherung/Projekt"
+        << "/bin/cp -u -R /daten/Projekt/* /sicherung/Projekt"
+        << QStringList{"-u", "-R", "/daten/Projekt/.", "/sicherung/Projekt"};
+    QTest::newRow("copy of a source without separator")
+        << "/bin/cp"
+        << "-R"
+        << "/daten/Projekt"
+        << "*.*"
+        << ""
+        << "/z"
+        << ""
+        << "cp -R /daten/Projekt/*.* /z"
+        << "/bin/cp -R /daten/Projekt/*.* /z" << QStringList{"-R", "/daten/Projekt/.", "/z"};
     QTest::newRow("parameters ending in a blank")
         << "/usr/bin/7z"
         << "a -r "
@@ -174,6 +225,21 @@ void TstCommandLine::befehl() {
     QCOMPARE(b.startzeile, startzeile);
     QCOMPARE(b.programm, tool);
     QCOMPARE(b.argumente, argumente);
+}
+
+void TstCommandLine::kopierMaske() {
+    QTemporaryDir dir;
+    for (const char* name : {"b.txt", "a.txt", ".c.txt", "d.doc"}) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString basis = dir.path() + "/";
+    // A mask picks the names it matches, hidden ones too; one matching nothing is
+    // left to the tool to report.
+    QCOMPARE(kopierQuellen(dir.path(), "*.txt"),
+             (QStringList{basis + ".c.txt", basis + "a.txt", basis + "b.txt"}));
+    QCOMPARE(kopierQuellen(basis, "*.pdf"), QStringList{basis + "*.pdf"});
+    QCOMPARE(kopierQuellen(basis, " * "), QStringList{basis + "."});
 }
 
 QTEST_GUILESS_MAIN(TstCommandLine)

@@ -10,8 +10,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -35,6 +38,11 @@ private slots:
     void werkzeugUnbrauchbar_data();
     void werkzeugUnbrauchbar();
     void echteSicherungMit7z();
+    void echteKopie_data();
+    void echteKopie();
+    void fehlgeschlagenerLauf_data();
+    void fehlgeschlagenerLauf();
+    void laufendesProgrammSchliessen();
     void kopierziel_data();
     void kopierziel();
     void getipptUndGeklickt_data();
@@ -60,11 +68,25 @@ static QString settingOrMissing(const platform::SettingsStore& s, const QString&
 
 void TstZipForm::cleanup() {
     platform::clearAnswers();
+    for (RunWindow* fenster : laufFenster()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!fenster->laeuft(), 60000);
+        delete fenster;
+    }
 }
 
 void TstZipForm::erstStart() {
     TreskoUmgebung u;
+    const QByteArray home = qgetenv("HOME");
+    const auto zurueck = qScopeGuard([&] { qputenv("HOME", home); });
+    qputenv("HOME", u.pfad("home").toUtf8());
+    QDir().mkpath(u.pfad("home"));
     auto f = u.laden();
+    // The home folder, as no documents folder exists there.
+    QCOMPARE(f->zielOrdner(), u.pfad("home/"));
+    // Where the copy would land on the source itself, a folder of its own is proposed.
+    qputenv("HOME", u.pfad("").chopped(1).toUtf8());
+    QCOMPARE(zielVorschlag(u.pfad("Projekt/"), "Projekt"), u.pfad("Sicherungen/"));
+    QCOMPARE(zielVorschlag(u.pfad("Projekt/"), "Anders"), u.pfad(""));
     QVERIFY(f->isVisible());
     QCOMPARE(f->windowTitle(), QStringLiteral("Tresko"));
     QCOMPARE(f->programmOrdnerName(), QStringLiteral("Projekt"));
@@ -73,10 +95,10 @@ void TstZipForm::erstStart() {
     QCOMPARE(kind<QComboBox>(f.get(), "txtQuellpfad")->currentText(), u.pfad("Projekt/"));
     QCOMPARE(f->quellOrdner(), u.pfad("Projekt/"));
     QCOMPARE(kind<QLineEdit>(f.get(), "Text_Archivname")->text(), QStringLiteral("Projekt"));
-    QCOMPARE(kind<QComboBox>(f.get(), "txtZielpfad")->currentText(), QStringLiteral("/Projekt"));
+    QCOMPARE(kind<QComboBox>(f.get(), "txtZielpfad")->currentText(), u.pfad("home/Projekt"));
     QCOMPARE(kind<QLineEdit>(f.get(), "Text_Extension")->text(), QStringLiteral("*"));
     QCOMPARE(kind<QLineEdit>(f.get(), "txtCode")->text(),
-             QStringLiteral("  /Projekt ") + u.pfad("Projekt/*"));
+             "  " + u.pfad("home/Projekt ") + u.pfad("Projekt/*"));
     QVERIFY(startProtokoll().isEmpty());
     QCOMPARE(kind<QComboBox>(f.get(), "cboKomprimierProg")->count(), 0);
 }
@@ -84,37 +106,34 @@ void TstZipForm::erstStart() {
 void TstZipForm::programmCheck_data() {
     QTest::addColumn<QStringList>("gespeicherteWerkzeuge");
     QTest::addColumn<QStringList>("erwarteteWerkzeuge"); // relative to the temporary folder, or absolute
-    QTest::addColumn<QString>("gezeigt");
 
-    QTest::newRow("empty list gets both")
-        << QStringList() << QStringList{"sys/Robocopy.exe", "sys/xcopy.exe"} << "sys/Robocopy.exe";
-    QTest::newRow("xcopy elsewhere counts")
-        << QStringList{"/alt/XCOPY.EXE"} << QStringList{"/alt/XCOPY.EXE", "sys/Robocopy.exe"}
-        << "sys/Robocopy.exe";
+    QTest::newRow("empty list gets both") << QStringList() << QStringList{"sys/cp", "sys/rsync"};
+    QTest::newRow("cp elsewhere counts") << QStringList{"/alt/CP"} << QStringList{"/alt/CP", "sys/rsync"};
+    QTest::newRow("a name only holding cp does not count")
+        << QStringList{"/usr/bin/scp"} << QStringList{"sys/cp", "sys/rsync", "/usr/bin/scp"};
 }
 
 void TstZipForm::programmCheck() {
     QFETCH(QStringList, gespeicherteWerkzeuge);
     QFETCH(QStringList, erwarteteWerkzeuge);
-    QFETCH(QString, gezeigt);
     TreskoUmgebung u;
-    u.stubWerkzeug("sys/xcopy.exe");
-    u.stubWerkzeug("sys/Robocopy.exe");
+    u.stubWerkzeug("sys/cp");
+    u.stubWerkzeug("sys/rsync");
     auto s = u.store();
     listeSchreiben(s, "TreskoKomprimierProgAnzahl", gespeicherteWerkzeuge);
+    s.write("TreskoZielpfad", u.pfad("ziel/"));
 
     auto f = u.laden();
     QStringList erwartet;
     for (const QString& w : erwarteteWerkzeuge)
         erwartet << (w.startsWith('/') ? w : u.pfad(w));
     QCOMPARE(kind<SortedComboBox>(f.get(), "cboKomprimierProg")->entries(), erwartet);
-    QCOMPARE(kind<QComboBox>(f.get(), "cboKomprimierProg")->currentText(), u.pfad(gezeigt));
-    // The empty parameter box took the defaults of the tool shown: the mirroring copy.
+    // The box ends showing the mirror, and the empty parameter box took its defaults.
+    QCOMPARE(kind<QComboBox>(f.get(), "cboKomprimierProg")->currentText(), u.pfad("sys/rsync"));
     QVERIFY(f->kopierModus());
-    QCOMPARE(kind<QComboBox>(f.get(), "cboParameter")->currentText(), RobocopyParameter);
+    QCOMPARE(kind<QComboBox>(f.get(), "cboParameter")->currentText(), rsyncParameter());
     QCOMPARE(kind<QLineEdit>(f.get(), "txtCode")->text(),
-             QStringLiteral("Robocopy.exe ") + u.pfad("Projekt") + QStringLiteral(" /Projekt ") +
-                 RobocopyParameter);
+             "rsync " + rsyncParameter() + " " + u.pfad("Projekt/") + " " + u.pfad("ziel/Projekt"));
 }
 
 void TstZipForm::listenUeberNeustart() {
@@ -260,6 +279,11 @@ void TstZipForm::archivStart() {
              "WinRAR.exe a -r " + ziel + "Projekt.rar " + quelle + "*");
     QCOMPARE(startProtokoll().size(), 1);
     QCOMPARE(startProtokoll().first().fensterstil, dosfenster ? FensterMinimiert : FensterNormal);
+    QCOMPARE(laufFenster().size(), 1);
+    RunWindow* lauf = laufFenster().first();
+    QCOMPARE(lauf->isMinimized(), dosfenster);
+    QTRY_COMPARE(lauf->zustand(), RunWindow::Zustand::Fertig);
+    QVERIFY(lauf->isVisible());
     QVERIFY(!QFile::exists(u.pfad("pwn")) && !QFile::exists("pwn") && !QFile::exists("pwn2"));
     QCOMPARE(f->isVisible(), !beenden);
     QCOMPARE(u.store().read("TreskoLastParameter"), QStringLiteral("a -r"));
@@ -362,6 +386,109 @@ void TstZipForm::echteSicherungMit7z() {
     QTRY_COMPARE_WITH_TIMEOUT(archivInhalt(sieben, archiv), erwartet, 60000);
 }
 
+void TstZipForm::echteKopie_data() {
+    QTest::addColumn<QString>("werkzeug");
+    QTest::addColumn<bool>("spiegelt");
+    QTest::newRow("mirror") << "rsync" << true;
+    QTest::newRow("updating copy") << "cp" << false;
+}
+
+void TstZipForm::echteKopie() {
+    QFETCH(QString, werkzeug);
+    QFETCH(bool, spiegelt);
+    const QString pfad = QStandardPaths::findExecutable(werkzeug);
+    QVERIFY2(!pfad.isEmpty(), qPrintable(werkzeug + " is needed"));
+    TreskoUmgebung u;
+    platform::setSystemProgramFolders({QFileInfo(pfad).absolutePath()});
+    for (const QString& datei : QStringList{"a.txt", ".versteckt", "mit blank/-b.txt"}) {
+        QDir().mkpath(QFileInfo(u.pfad("Projekt/" + datei)).absolutePath());
+        QFile f(u.pfad("Projekt/" + datei));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(datei.toUtf8());
+    }
+    QDir().mkpath(u.pfad("ziel/Projekt"));
+    QFile alt(u.pfad("ziel/Projekt/alt.txt"));
+    QVERIFY(alt.open(QIODevice::WriteOnly));
+    alt.close();
+    u.store().write("TreskoZielpfad", u.pfad("ziel/"));
+    auto f = u.laden();
+    // Both were offered; the user picks the one of this row.
+    auto* werkzeuge = kind<SortedComboBox>(f.get(), "cboKomprimierProg");
+    const int i = int(werkzeuge->entries().indexOf(pfad));
+    QVERIFY(i >= 0);
+    werkzeuge->setCurrentIndex(i);
+    emit werkzeuge->activated(i);
+    QVERIFY(f->kopierModus());
+
+    kind<QToolButton>(f.get(), "Command_Packen")->click();
+    QCOMPARE(laufFenster().size(), 1);
+    RunWindow* lauf = laufFenster().first();
+    QTRY_VERIFY_WITH_TIMEOUT(!lauf->laeuft(), 60000);
+    QVERIFY2(lauf->zustand() == RunWindow::Zustand::Fertig, qPrintable(lauf->statusText() + lauf->ausgabe()));
+    QVERIFY(lauf->statusText().contains("ohne Fehler"));
+    // Both tools name what they copied.
+    QVERIFY2(lauf->ausgabe().contains("a.txt"), qPrintable(lauf->ausgabe()));
+    for (const QString& datei : QStringList{"a.txt", ".versteckt", "mit blank/-b.txt"})
+        QVERIFY2(QFile::exists(u.pfad("ziel/Projekt/" + datei)), qPrintable(datei));
+    // Only the mirror removes what the source lacks.
+    QCOMPARE(QFile::exists(u.pfad("ziel/Projekt/alt.txt")), !spiegelt);
+}
+
+void TstZipForm::fehlgeschlagenerLauf_data() {
+    QTest::addColumn<bool>("dosfenster");
+    QTest::newRow("normal window") << false;
+    QTest::newRow("minimised window comes back") << true;
+}
+
+void TstZipForm::fehlgeschlagenerLauf() {
+    QFETCH(bool, dosfenster);
+    TreskoUmgebung u;
+    const QString tool =
+        u.skriptWerkzeug("bin/7z", "echo \"Creating archive: $3\"\necho \"Keine Berechtigung\" >&2\nexit 2");
+    u.store().write("TreskoLastKomprimierProg", tool);
+    u.store().write("TreskoZielpfad", u.pfad("ziel/"));
+    u.store().write("TreskoDosfenster", dosfenster ? "1" : "0");
+    auto f = u.laden();
+    kind<QToolButton>(f.get(), "Command_Packen")->click();
+    QCOMPARE(laufFenster().size(), 1);
+    RunWindow* lauf = laufFenster().first();
+    QTRY_COMPARE(lauf->zustand(), RunWindow::Zustand::Fehlgeschlagen);
+    QVERIFY(lauf->isVisible());
+    QVERIFY(!lauf->isMinimized());
+    QVERIFY(lauf->windowTitle().contains("fehlgeschlagen"));
+    QVERIFY2(lauf->statusText().contains("Rückgabewert 2"), qPrintable(lauf->statusText()));
+    const QString ausgabe = kind<QPlainTextEdit>(lauf, "txtAusgabe")->toPlainText();
+    QVERIFY2(ausgabe.contains("Keine Berechtigung"), qPrintable(ausgabe));
+    QVERIFY(ausgabe.contains("Creating archive: " + u.pfad("ziel/Projekt.7z")));
+    QCOMPARE(kind<QLineEdit>(lauf, "txtBefehl")->text(), kind<QLineEdit>(f.get(), "txtCode")->text());
+}
+
+void TstZipForm::laufendesProgrammSchliessen() {
+    TreskoUmgebung u;
+    const QString tool = u.skriptWerkzeug("bin/7z", "echo gestartet\nexec sleep 60");
+    u.store().write("TreskoLastKomprimierProg", tool);
+    u.store().write("TreskoZielpfad", u.pfad("ziel/"));
+    u.store().write("TreskoBeenden", "1");
+    auto f = u.laden();
+    kind<QToolButton>(f.get(), "Command_Packen")->click();
+    // The backup window has ended; the tool's window stays while the tool runs.
+    QVERIFY(!f->isVisible());
+    QCOMPARE(laufFenster().size(), 1);
+    QPointer<RunWindow> lauf = laufFenster().first();
+    QTRY_VERIFY(lauf->ausgabe().contains("gestartet"));
+
+    platform::clearShownLog();
+    platform::enqueueAnswer("Nein");
+    QVERIFY(!lauf->close());
+    QVERIFY(lauf && lauf->laeuft() && lauf->isVisible());
+    QCOMPARE(platform::shownLog().size(), 1);
+    QVERIFY(platform::shownLog().first().at(2).contains("läuft noch"));
+
+    platform::enqueueAnswer("Ja");
+    QVERIFY(lauf->close());
+    QTRY_VERIFY(lauf.isNull());
+}
+
 void TstZipForm::kopierziel_data() {
     QTest::addColumn<QString>("ziel"); // "@" stands for the temporary folder
     QTest::addColumn<bool>("gestartet");
@@ -377,14 +504,14 @@ void TstZipForm::kopierziel_data() {
     QTest::newRow("inside the source refused") << "@/Projekt/Sicherung" << false;
     QTest::newRow("inside the source by dot dot refused") << "@/sys/../Projekt/neu" << false;
     QTest::newRow("name beginning like the source") << "@/Projekt2" << true;
-    QTest::newRow("existing file refused") << "@/sys/Robocopy.exe" << false;
+    QTest::newRow("existing file refused") << "@/sys/rsync" << false;
 }
 
 void TstZipForm::kopierziel() {
     QFETCH(QString, ziel);
     QFETCH(bool, gestartet);
     TreskoUmgebung u;
-    const QString tool = u.stubWerkzeug("sys/Robocopy.exe");
+    const QString tool = u.stubWerkzeug("sys/rsync");
     ziel.replace("@", u.pfad("").chopped(1));
     auto f = u.laden();
     QCOMPARE(kind<QComboBox>(f.get(), "cboKomprimierProg")->currentText(), tool);
@@ -397,7 +524,7 @@ void TstZipForm::kopierziel() {
     kind<QToolButton>(f.get(), "Command_Packen")->click();
     if (gestartet) {
         QTRY_COMPARE(TreskoUmgebung::stubArgumente(tool),
-                     (QStringList{u.pfad("Projekt"), ziel, "/MIR", "/NP"}));
+                     (QStringList{"/MIR", "/NP", u.pfad("Projekt/"), ziel}));
         QVERIFY(QFileInfo(ziel).isDir());
         QCOMPARE(u.store().read("TreskoLastParameter"), QStringLiteral("/MIR /NP"));
     } else {
@@ -408,7 +535,7 @@ void TstZipForm::kopierziel() {
         QVERIFY(!QFileInfo::exists(u.pfad("Projekt/Sicherung")));
         QVERIFY(!QFileInfo::exists(u.pfad("Projekt/neu")));
         // A failed run writes none of its settings.
-        QCOMPARE(u.store().read("TreskoLastParameter"), RobocopyParameter);
+        QCOMPARE(u.store().read("TreskoLastParameter"), rsyncParameter());
     }
 }
 
@@ -642,6 +769,9 @@ void TstZipForm::adminNeustart() {
 }
 
 void TstZipForm::zweiterStartEndetStill() {
+    // Copies in folders of the same name share one settings file, so only one of them runs.
+    QCOMPARE(instanzName("/a/Projekt/"), instanzName("/b/Projekt"));
+    QVERIFY(instanzName("/a/Projekt/") != instanzName("/a/Anders/"));
     platform::SingleInstance erste(instanzName(QStringLiteral(FOLIVO_BIN_DIR)));
     QVERIFY(erste.tryToBeFirst());
     QProcess tresko;
