@@ -3,6 +3,7 @@
 #include "backup/TreskoControls.h"
 #include "backup/TreskoModul.h"
 #include "kit/Gradient.h"
+#include "kit/Helpers.h"
 #include "kit/MsgVemo.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -241,6 +243,8 @@ void ZipForm::aufbauen() {
 
 void ZipForm::verbinden() {
     connect(m_cmdInfo, &QPushButton::clicked, this, &ZipForm::hilfeZeigen);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { kit::HilfeAnzeigen(QStringLiteral("backup.html"), this); });
     connect(m_commandExit, &QPushButton::clicked, this, [] {
         platform::AlleFormsEntladen();
         QCoreApplication::processEvents();

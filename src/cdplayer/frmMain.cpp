@@ -6,6 +6,8 @@
 #include "cdplayer/TrackGrid.h"
 #include "cdplayer/ctlCDPlayerX.h"
 #include "cdplayer/frmCDInfo.h"
+#include "platform/Help.h"
+#include "platform/Paths.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QTimer>
 
@@ -221,6 +224,10 @@ void frmMain::buildMenus() {
         editor.exec();
     });
     connect(mnuCDExit, &QAction::triggered, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [this] {
+        platform::showHelp(this, platform::programFolder() + QStringLiteral("Buch.chm"),
+                           QStringLiteral("rotundo.htm"));
+    });
 
     QMenu* mnuProgram = menuBar()->addMenu(QStringLiteral("Abspielen"));
     QMenu* mnuRepeat = menuBar()->addMenu(QStringLiteral("&Wiederholung"));

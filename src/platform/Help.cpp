@@ -244,7 +244,8 @@ bool showHelp(QWidget* parent, const QString& chmPath, const QString& topic) {
         recordShown(QStringLiteral("help"), QStringLiteral("Hilfe"), error);
         window->showError(error);
     } else {
-        window->showTopic(chmPath, QString::fromUtf8(path));
+        const qsizetype hash = topic.indexOf(u'#');
+        window->showTopic(chmPath, QString::fromUtf8(path), hash >= 0 ? topic.mid(hash + 1) : QString());
     }
     window->show();
     window->raise();

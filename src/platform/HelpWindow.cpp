@@ -65,11 +65,13 @@ HelpWindow::HelpWindow(QWidget* parent)
     resize(760, 560);
 }
 
-void HelpWindow::showTopic(const QString& chmPath, const QString& topicPath) {
+void HelpWindow::showTopic(const QString& chmPath, const QString& topicPath, const QString& anchor) {
     m_browser->setHelpFile(chmPath);
     QUrl url;
     url.setScheme(QStringLiteral("chm"));
     url.setPath(topicPath);
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
     m_browser->setSource(url, QTextDocument::HtmlResource);
     const QString title = m_browser->documentTitle().trimmed();
     setWindowTitle(title.isEmpty() ? QStringLiteral("Hilfe") : QStringLiteral("Hilfe – ") + title);

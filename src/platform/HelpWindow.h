@@ -27,7 +27,7 @@ public:
     explicit HelpWindow(QWidget* parent = nullptr);
 
     // Shows the page at topicPath inside the help file; its links resolve against that path.
-    void showTopic(const QString& chmPath, const QString& topicPath);
+    void showTopic(const QString& chmPath, const QString& topicPath, const QString& anchor = {});
     // Shows a German error text in place of a page.
     void showError(const QString& message);
 

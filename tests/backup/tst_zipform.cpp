@@ -2,6 +2,7 @@
 #include "backup/CommandLine.h"
 #include "backup/TreskoControls.h"
 #include "backup/TreskoModul.h"
+#include "platform/HelpWindow.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 #include "platform/Twips.h"
@@ -852,6 +853,16 @@ void TstZipForm::hilfeUndVerweise() {
     QCOMPARE(platform::shellCalls().size(), 1);
     QVERIFY(platform::shellCalls().first().endsWith("/backup.html"));
     platform::setShellRecorderForTests(false);
+
+    // F1 shows the tool's page of the help that comes with the programs.
+    QVERIFY(QFile::copy(QStringLiteral(FOLIVO_BIN_DIR "/Buch.chm"), u.pfad("Projekt/Buch.chm")));
+    QTest::keyClick(f.get(), Qt::Key_F1);
+    platform::HelpBrowser* hilfe = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        hilfe = hilfe ? hilfe : w->findChild<platform::HelpBrowser*>();
+    QVERIFY(hilfe && hilfe->isVisible());
+    QVERIFY(hilfe->toPlainText().contains("Tresko – einen Ordner sichern"));
+    hilfe->window()->close();
 }
 
 QTEST_MAIN(TstZipForm)

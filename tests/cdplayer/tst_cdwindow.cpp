@@ -6,6 +6,7 @@
 #include "cdplayer/frmCDInfo.h"
 #include "cdplayer/frmMain.h"
 #include "platform/AnsiText.h"
+#include "platform/HelpWindow.h"
 #include "platform/Paths.h"
 
 #include <QAction>
@@ -63,6 +64,22 @@ private slots:
         QCOMPARE(w.Slider1->value(), 0);
         QVERIFY(w.picCalendar->cells().isEmpty());
         snapshot(w, "rotundo-no-drive");
+    }
+
+    void f1ShowsTheHelp() {
+        setDiscImage(QString());
+        frmMain w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_F1);
+        platform::HelpBrowser* hilfe = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            hilfe = hilfe ? hilfe : top->findChild<platform::HelpBrowser*>();
+        QVERIFY(hilfe && hilfe->isVisible());
+        QVERIFY2(hilfe->toPlainText().contains("Rotundo – Audio-CDs abspielen"),
+                 qPrintable(hilfe->toPlainText().left(300)));
+        hilfe->window()->close();
     }
 
     void discWithTitlesPlays() {

@@ -5,6 +5,7 @@
 #include "dbtools/ImageButton.h"
 #include "dbtools/LogPane.h"
 #include "platform/Help.h"
+#include "platform/HelpWindow.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
 #include "platform/Twips.h"
@@ -254,6 +255,18 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_F1);
         QCOMPARE(platform::helpCalls().size(), before + 1);
         QCOMPARE(platform::helpCalls().last(), m_programFolder + QStringLiteral("/Buch.chm|datman.htm"));
+
+        // With the help that comes with the programs, the window shows the page.
+        platform::setHelpRecorderForTests(false);
+        QVERIFY(QFile::copy(QStringLiteral(FOLIVO_BIN_DIR "/Buch.chm"), m_programFolder + "/Buch.chm"));
+        QTest::keyClick(window.get(), Qt::Key_F1);
+        platform::HelpBrowser* hilfe = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            hilfe = hilfe ? hilfe : w->findChild<platform::HelpBrowser*>();
+        QVERIFY(hilfe && hilfe->isVisible());
+        QVERIFY(
+            hilfe->toPlainText().contains(QStringLiteral("Datenbank und Korbanet – Datenbanken pflegen")));
+        hilfe->window()->close();
     }
 
     void quit_data() {
