@@ -93,7 +93,15 @@ DbError damagedFile(const QString& fileName, const QString& table, const QString
     if (!table.isEmpty())
         e.description += QStringLiteral(" Tabelle '%1': %2").arg(table, finding);
     else if (!finding.isEmpty())
-        e.description += u' ' + finding;
+        e.description += u' ' + finding.left(1).toUpper() + finding.mid(1); // a sentence of its own
+    return e;
+}
+
+// The reading process was stopped or ended early; how is the rest of the sentence.
+DbError readingStopped(const QString& fileName, const QString& table, const QString& how) {
+    DbError e = jetError(JetError::Corrupt, fileName);
+    e.description += table.isEmpty() ? QStringLiteral(" Das Lesen %1").arg(how)
+                                     : QStringLiteral(" Das Lesen der Tabelle '%1' %2").arg(table, how);
     return e;
 }
 
@@ -171,8 +179,9 @@ public:
                 return broken();
             m_insert.reset();
             if (m_rowsInTable != m_declared || qint64(sent) != m_declared)
-                return damaged(
-                    QStringLiteral("%1 von %2 Datensätzen lesbar.").arg(m_rowsInTable).arg(m_declared));
+                return damaged(QStringLiteral("nur %1 von %2 Datensätzen sind lesbar.")
+                                   .arg(m_rowsInTable)
+                                   .arg(m_declared));
             m_result.tables << m_table;
             return true;
         }
@@ -197,6 +206,8 @@ public:
         }
     }
     bool done() const { return m_done; }
+    // The table being written, empty between tables.
+    QString currentTable() const { return m_insert ? m_table : QString(); }
     qint64 rowsDone() const { return m_result.rows; }
     qint64 totalRows() const { return m_totalRows; }
     const DbError& error() const { return m_error; }
@@ -295,7 +306,7 @@ private:
         return false;
     }
     bool broken() {
-        m_error = damagedFile(m_fileName, {}, QStringLiteral("Sie kann nicht gelesen werden."));
+        m_error = damagedFile(m_fileName, currentTable(), QStringLiteral("sie kann nicht gelesen werden."));
         return false;
     }
     bool engineFailed() {
@@ -396,7 +407,9 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
                      QStringLiteral("Das Programm '%1' zum Lesen der Datenbank kann nicht gestartet werden.")
                          .arg(QFileInfo(reader).fileName())));
 
-    const auto stopped = [&](const QString& why) { return abort(damagedFile(name, {}, why)); };
+    const auto stopped = [&](const QString& how) {
+        return abort(readingStopped(name, writer.currentTable(), how));
+    };
     QByteArray buffer;
     QElapsedTimer quiet, sinceProgress, sinceWatch;
     quiet.start();
@@ -415,7 +428,8 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
             quint32 len = 0;
             std::memcpy(&len, buffer.constData() + pos + 1, 4);
             if (len > kLargestMessage)
-                return stopped(QStringLiteral("Sie kann nicht gelesen werden."));
+                return abort(damagedFile(name, writer.currentTable(),
+                                         QStringLiteral("sie kann nicht gelesen werden.")));
             if (buffer.size() - pos - 5 < qsizetype(len))
                 break;
             if (!writer.handle(buffer.at(pos), Payload(buffer.constData() + pos + 5, len)))
@@ -431,19 +445,19 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
             sinceProgress.restart();
         }
         if (!more && got.isEmpty() && proc.state() == QProcess::NotRunning)
-            return stopped(QStringLiteral("Das Lesen ist abgebrochen."));
+            return stopped(QStringLiteral("ist abgebrochen."));
         if (quiet.elapsed() > limits.stallMs)
-            return stopped(QStringLiteral("Das Lesen kam nicht voran und wurde abgebrochen."));
+            return stopped(QStringLiteral("kam nicht voran und wurde abgebrochen."));
         if (sinceWatch.elapsed() < kPollMs)
             continue;
         sinceWatch.restart();
         peak = std::max(peak, peakResidentBytes(proc.processId()));
         if (limits.memoryBytes > 0 && peak > limits.memoryBytes)
-            return stopped(QStringLiteral("Das Lesen brauchte zu viel Speicher und wurde abgebrochen."));
+            return stopped(QStringLiteral("brauchte zu viel Speicher und wurde abgebrochen."));
     }
     if (!proc.waitForFinished(limits.stallMs) || proc.exitStatus() != QProcess::NormalExit ||
         proc.exitCode() != 0)
-        return stopped(QStringLiteral("Das Lesen ist abgebrochen."));
+        return stopped(QStringLiteral("ist abgebrochen."));
     writer.finish();
     if (!db.commit())
         return abort(db.lastError());

@@ -348,7 +348,19 @@ void TestJetImport::damagedCopies() {
     ImportLimits limits;
     limits.memoryBytes = qint64(256) << 20;
     limits.stallMs = 3000;
-    const ImportResult r = importJetDatabase(source, target, {}, limits);
+    // The user sees the import move on also while the reader is stuck.
+    int progressCalls = 0;
+    qint64 lastDone = 0;
+    bool progressInOrder = true;
+    const ImportResult r = importJetDatabase(
+        source, target,
+        [&](qint64 done, qint64 total) {
+            ++progressCalls;
+            progressInOrder = progressInOrder && done >= lastDone && done <= total;
+            lastDone = done;
+        },
+        limits);
+    QVERIFY(progressInOrder);
     QCOMPARE(fileBytes(source), content);
     if (r.ok) {
         QCOMPARE(r.tables, whole[file].first);
@@ -356,6 +368,13 @@ void TestJetImport::damagedCopies() {
     } else {
         QVERIFY(r.error.isError());
         QVERIFY2(r.error.description.contains(file), qPrintable(r.error.text()));
+        if (r.error.description.contains(QStringLiteral("abgebrochen")))
+            QVERIFY(progressCalls > 0);
+        // A table that came out short is named.
+        if (r.error.description.contains(QStringLiteral("Datensätzen"))) {
+            const QString named = r.error.description.section(u'\'', 3, 3);
+            QVERIFY2(whole[file].first.contains(named), qPrintable(r.error.text()));
+        }
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(!QFileInfo::exists(target + "-journal"));
     }
