@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueBinding.h"
 #include "catalogue/BuchTableCheck.h"
 #include "catalogue/Buchbox.h"
+#include "catalogue/CoverPictures.h"
 #include "catalogue/EditGuard.h"
 
 #include "data/DataControl.h"
@@ -146,7 +147,7 @@ void CatalogueBinding::fillBoundControls() {
         QBuffer buffer(&m_bildBytes);
         QImageReader reader(&buffer);
         const QSize target = m_window.Bild1->size();
-        if (reader.canRead()) {
+        if (reader.canRead() && coverSizeAllowed(reader.size())) {
             QSize full = reader.size();
             if (full.isValid() && target.isValid() && !target.isEmpty())
                 reader.setScaledSize(full.scaled(target, Qt::KeepAspectRatioByExpanding).boundedTo(full));

@@ -37,9 +37,16 @@ bool isFile(const QString& path) {
 QPixmap loadPicture(const QString& file) {
     QImageReader reader(file);
     reader.setAutoTransform(true);
+    if (!coverSizeAllowed(reader.size()))
+        return {};
     return QPixmap::fromImage(reader.read());
 }
 } // namespace
+
+bool coverSizeAllowed(const QSize& full) {
+    constexpr qint64 kMaxCoverPixels = qint64(64) << 20; // a scan of 8000 x 8000
+    return !full.isValid() || qint64(full.width()) * full.height() <= kMaxCoverPixels;
+}
 
 CoverPictures::CoverPictures(Buchbox& window)
     : QObject(&window)
@@ -167,6 +174,8 @@ void CoverPictures::enlarge(bool stored) {
     auto decode = [&room](QImageReader& reader) {
         reader.setAutoTransform(true);
         const QSize full = reader.size();
+        if (!coverSizeAllowed(full))
+            return QPixmap();
         if (full.isValid() && !room.isEmpty() &&
             (full.width() > room.width() || full.height() > room.height()))
             reader.setScaledSize(full.scaled(room, Qt::KeepAspectRatio));

@@ -4,10 +4,15 @@
 #include <QString>
 
 class QPoint;
+class QSize;
 
 namespace catalogue {
 
 class Buchbox;
+
+// False for a picture whose header claims more pixels than a cover may have: decoding it alone
+// would take seconds and gigabytes, whatever size it is shown at. An unknown size passes.
+bool coverSizeAllowed(const QSize& full);
 
 // The record's covers: the stored picture `Bild` and the external files of `Bildpfad`.
 class CoverPictures : public QObject {

@@ -57,9 +57,16 @@ bool DataControl::refresh() {
         emit errorOccurred(m_error.text());
         return false;
     }
+    // A count that fails (a statement interrupted after the time limit) would show an empty
+    // record source as if it were one.
+    const int count = rs->recordCount();
+    if (rs->lastError().isError()) {
+        m_error = rs->lastError();
+        emit errorOccurred(m_error.text());
+        return false;
+    }
     m_recordset = std::move(rs);
     m_changed.clear();
-    const int count = m_recordset->recordCount();
     m_position = count > 0 ? 0 : -1;
     m_bof = m_eof = count == 0;
     loadCurrent();

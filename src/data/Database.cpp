@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -133,6 +134,39 @@ Database::~Database() {
     close();
 }
 
+namespace {
+int g_statementTimeLimitMs = 15000;
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+void Database::setStatementTimeLimit(int ms) {
+    g_statementTimeLimitMs = ms;
+}
+
+int Database::statementTimeLimit() {
+    return g_statementTimeLimitMs;
+}
+
+int Database::onEngineProgress(void* self) {
+    const qint64 deadline = static_cast<Database*>(self)->m_stepDeadline;
+    return deadline > 0 && steadyMs() > deadline ? 1 : 0;
+}
+
+int Database::limitedStep(sqlite3_stmt* stmt) {
+    // A step inside a step (an engine function reading the database) keeps the outer deadline.
+    if (m_stepDeadline > 0 || g_statementTimeLimitMs <= 0)
+        return sqlite3_step(stmt);
+    m_stepDeadline = steadyMs() + g_statementTimeLimitMs;
+    const int rc = sqlite3_step(stmt);
+    m_stepDeadline = 0;
+    return rc;
+}
+
 void Database::setFailWritesAfterForTests(qint64 bytes) {
     detail::installFaultVfs();
     detail::setWriteBudget(bytes);
@@ -199,6 +233,8 @@ DbError Database::translateEngineError(int rc, const QString& context) const {
         return {JetError::Generic, QStringLiteral("Der Wert ist zu groß für ein Feld.")};
     case SQLITE_CONSTRAINT:
         return jetError(3022, msg);
+    case SQLITE_INTERRUPT:
+        return jetError(JetError::Timeout);
     default:
         break;
     }
@@ -292,6 +328,7 @@ bool Database::open(const QString& path, Mode mode) {
 
 bool Database::applyPragmasAndFunctions() {
     sqlite3_busy_timeout(m_db, 250);
+    sqlite3_progress_handler(m_db, 10000, &Database::onEngineProgress, this);
     sqlite3_create_function_v2(m_db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
                                nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(m_db, kGermanCollation, SQLITE_UTF8, nullptr, germanCollation, nullptr);
@@ -373,7 +410,7 @@ bool Database::execute(const QString& sql, const QVariantList& params, int* rows
     for (int i = 0; i < params.size() && i < sqlite3_bind_parameter_count(st); ++i)
         bindValue(st, i + 1, params[i]);
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db);
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = limitedStep(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         setErrorFromEngine(rc, translated);
@@ -645,7 +682,7 @@ bool Query::reset() {
 bool Query::next() {
     if (!m_stmt || m_done)
         return false;
-    const int rc = sqlite3_step(m_stmt);
+    const int rc = m_db.limitedStep(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
     m_done = true;

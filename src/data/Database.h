@@ -91,6 +91,12 @@ public:
     void setErrorFromEngine(int rc, const QString& context = {});
     void setError(const DbError& error) { m_error = error; }
 
+    // A statement step running longer than this is interrupted with error Timeout, so a view that
+    // calls itself cannot hang a window. Program-wide; 0 = no limit. Compaction and import are not
+    // limited.
+    static void setStatementTimeLimit(int ms);
+    static int statementTimeLimit();
+
     // File kinds by their first bytes.
     static bool isSqliteFile(const QString& path);
     static bool isJetFile(const QString& path);
@@ -101,6 +107,9 @@ public:
 
 private:
     bool applyPragmasAndFunctions();
+    static int onEngineProgress(void* self);
+    // Runs one step of a statement under the time limit.
+    int limitedStep(sqlite3_stmt* stmt);
     DbError translateEngineError(int rc, const QString& context) const;
 
     friend class Query;
@@ -111,6 +120,7 @@ private:
     QString m_path;
     bool m_readOnly = false;
     DbError m_error;
+    qint64 m_stepDeadline = 0; // on the steady clock in ms; 0 while no limited step runs
 };
 
 // One prepared statement. Text is translated from the Jet dialect unless raw.

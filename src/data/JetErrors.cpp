@@ -27,6 +27,7 @@ const QHash<int, const char*>& wordings() {
         {3142, "Zeichen nach dem Ende der SQL-Anweisung gefunden."},
         {JetError::Generic, "%1"},
         {3204, "Die Datenbank '%1' ist bereits vorhanden."},
+        {JetError::Timeout, "Die Abfrage dauerte zu lange und wurde abgebrochen."},
         {JetError::NotDatabase, "Nicht erkennbares Datenbankformat '%1'."},
         {3354, "Die Spalte '%1' hat einen Typ, der nicht umgewandelt werden kann (%2)."},
         {JetError::TableMissing, "Tabelle '%1' ist nicht vorhanden."},
@@ -43,10 +44,11 @@ const QHash<int, const char*>& wordings() {
 DbError jetError(int number, const QString& arg1, const QString& arg2) {
     const char* wording = wordings().value(number, "%1");
     QString text = QString::fromUtf8(wording);
-    if (text.contains(QLatin1String("%1")))
-        text = text.arg(arg1);
+    // In one pass, so a '%2' inside a name is kept as it stands.
     if (text.contains(QLatin1String("%2")))
-        text = text.arg(arg2);
+        text = text.arg(arg1, arg2);
+    else if (text.contains(QLatin1String("%1")))
+        text = text.arg(arg1);
     return {number, text};
 }
 

@@ -23,6 +23,7 @@ constexpr int Corrupt = 3049;         // database damaged
 constexpr int Generic = 3146;         // any other engine failure, with its own text
 constexpr int NoCurrentRecord = 3021; // no current record
 constexpr int OldFormat = 3446;       // earlier format: must be converted first
+constexpr int Timeout = 3234;         // a statement ran too long and was interrupted
 } // namespace JetError
 
 struct DbError {

@@ -563,7 +563,9 @@ bool isSingleSelect(const QString& sql, DbError* error) {
                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression action(
         QStringLiteral(
-            R"(\b(into|insert|update|delete|drop|create|alter|attach|detach|pragma|vacuum|replace)\b)"),
+            // replace(...) is the text function; the word alone starts a statement
+            R"(\b(into|insert|update|delete|drop|create|alter|attach|detach|pragma|vacuum)\b)"
+            R"(|\breplace\b(?!\s*\())"),
         QRegularExpression::CaseInsensitiveOption);
     QString message;
     if (s.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "data/JetSql.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -134,7 +135,15 @@ bool Recordset::loadAllRows() {
         return false;
     }
     const int n = q.columnCount();
+    // Each step is limited by the engine; rows without end (a view calling itself) by this.
+    const int limit = Database::statementTimeLimit();
+    const QDeadlineTimer deadline(limit > 0 ? qint64(limit) : -1);
     while (q.next()) {
+        if (deadline.hasExpired()) {
+            m_error = jetError(JetError::Timeout);
+            m_allRows.clear();
+            return false;
+        }
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)

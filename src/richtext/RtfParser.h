@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringDecoder>
 #include <QTextCursor>
@@ -16,13 +17,21 @@
 #include <map>
 #include <vector>
 
+class QImage;
+class QImageReader;
+
 namespace richtext::detail {
 
 // Deeper groups still count for brace matching but share the innermost kept state, so a
 // hostile file cannot make us allocate one state per brace.
 constexpr int kMaxKeptDepth = 400;
 constexpr int kMaxPictureTwips = 31680; // 22 inches
-constexpr int kMaxPlaceholderPixels = 2000;
+// A frame for a picture we cannot draw is drawn this large at most and scaled to its size.
+constexpr int kMaxPlaceholderPixels = 400;
+// Decoded pictures and frames of one document together; later pictures are shown as a frame.
+constexpr qint64 kMaxDocumentImageBytes = qint64(32) << 20;
+// A picture with more pixels than this is not decoded at all (its decoding alone would take seconds).
+constexpr qint64 kMaxDecodedPixels = qint64(64) << 20;
 
 enum class Dest : quint8 {
     Body,
@@ -265,6 +274,11 @@ private:
     void pictWord(int kw, int param);
 
     void finishPicture();
+    // The picture decoded at no more than the size it is shown at, or null when it cannot be
+    // read or is beyond what the document may hold.
+    QImage decodePicture(QImageReader& reader, QSize stored, QSize shownPixels, bool* refused);
+    // The resource name of a frame of this size, one image per size.
+    QString frameImage(QSize shownPixels);
 
     // Text of the current destination.
     void text(QStringView s);
@@ -297,6 +311,8 @@ private:
     QTextDocument* m_doc;
     bool m_insertMode;
     RtfReadResult m_result;
+    qint64 m_imageBytes = 0;               // held by the pictures and frames read so far
+    QHash<quint64, QString> m_frameImages; // frame size -> resource name
 
     std::vector<GroupState> m_stack;
     int m_depth = 0;

@@ -2,8 +2,6 @@
 
 #include "richtext/RtfCommon.h"
 
-#include <QImage>
-#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -480,73 +478,6 @@ void Parser::pictWord(int kw, int param) {
     default:
         break;
     }
-}
-
-void Parser::finishPicture() {
-    PictState p = std::move(m_pict);
-    m_pict = PictState{};
-    if (top().dest != Dest::Body || top().chr.hidden)
-        return;
-    const bool bitmap = p.kind == u"pngblip" || p.kind == u"jpegblip";
-    const bool metafile = p.kind.startsWith(u"emf") || p.kind.startsWith(u"wmetafile");
-    QImage image;
-    if (bitmap)
-        image = QImage::fromData(p.data);
-    // Display size in twips: the goal size, else the stored size in its unit.
-    double w = p.goalw, h = p.goalh;
-    if (w <= 0 || h <= 0) {
-        if (!image.isNull()) {
-            w = image.width() * 15.0;
-            h = image.height() * 15.0;
-        } else if (metafile) {
-            w = p.picw * 1440.0 / 2540.0;
-            h = p.pich * 1440.0 / 2540.0;
-        } else {
-            w = p.picw * 15.0;
-            h = p.pich * 15.0;
-        }
-    }
-    w = w * p.scalex / 100.0;
-    h = h * p.scaley / 100.0;
-    const bool sized = w >= 1 && h >= 1;
-    w = std::clamp(w, 15.0, double(kMaxPictureTwips));
-    h = std::clamp(h, 15.0, double(kMaxPictureTwips));
-    if (image.isNull()) {
-        if (!sized && p.data.isEmpty()) {
-            ++m_result.brokenPictures;
-            return;
-        }
-        if (bitmap)
-            ++m_result.brokenPictures;
-        else
-            ++m_result.placeholders;
-        // A frame of the picture's size keeps the layout of the page.
-        const int pw = std::clamp(int(twipsToDoc(w)), 1, kMaxPlaceholderPixels);
-        const int ph = std::clamp(int(twipsToDoc(h)), 1, kMaxPlaceholderPixels);
-        image = QImage(pw, ph, QImage::Format_ARGB32);
-        image.fill(QColor(0xF0, 0xF0, 0xF0));
-        QPainter painter(&image);
-        painter.setPen(QColor(0xA0, 0xA0, 0xA0));
-        painter.drawRect(0, 0, pw - 1, ph - 1);
-        painter.drawLine(0, 0, pw - 1, ph - 1);
-        painter.drawLine(0, ph - 1, pw - 1, 0);
-    } else {
-        ++m_result.pictures;
-    }
-    const QString name = newImageName();
-    m_doc->addResource(QTextDocument::ImageResource, QUrl(name), QVariant(image));
-    QTextImageFormat f;
-    f.setName(name);
-    f.setWidth(twipsToDoc(w));
-    f.setHeight(twipsToDoc(h));
-    if (metafile || p.kind == u"pngblip") {
-        f.setProperty(PropBlipKind, p.kind);
-        f.setProperty(PropBlipData, p.data);
-        f.setProperty(PropBlipPicW, p.picw);
-        f.setProperty(PropBlipPicH, p.pich);
-    }
-    emitPendingCells();
-    m_cursor.insertImage(f);
 }
 
 QTextCharFormat Parser::charFormat(const CharProps& c) {

@@ -3,6 +3,7 @@
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
 #include "data/DataControl.h"
+#include "data/Database.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
 #include "platform/TestSeam.h"
@@ -45,6 +46,7 @@ private slots:
     void startWithoutTemplate();
     void startWithBrokenFile_data();
     void startWithBrokenFile();
+    void startWithBuchViewWithoutEnd();
     void recordFields();
     void olderCatalogueAndNullRow();
     void gridClickMovesRecord();
@@ -174,6 +176,37 @@ void TestBuchbox::startWithBrokenFile() {
     QVERIFY(!log.isEmpty());
     QCOMPARE(log.last().value(1), QStringLiteral("Buchbox_Form_Load"));
     QVERIFY(!w.binding().isBound());
+}
+
+// A catalogue whose Buch is a view calling itself: the window appears with the error instead of
+// hanging on it.
+void TestBuchbox::startWithBuchViewWithoutEnd() {
+    CatalogueFixture fx;
+    const QString path = fx.makeCatalogue(fx.root() + "endlos.mdb", {book("A", "T")});
+    {
+        data::Database db;
+        QVERIFY(db.open(path));
+        QStringList select;
+        for (const QString& column : db.columns("Buch"))
+            select << (column == "Autor" ? "'A' AS [Autor]" : "NULL AS [" + column + "]");
+        QVERIFY(db.execute("DROP TABLE Buch"));
+        QVERIFY(
+            db.execute("CREATE VIEW Buch AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                       "SELECT " +
+                       select.join(", ") + " FROM r"));
+    }
+    platform::clearShownLog();
+    const int limit = data::Database::statementTimeLimit();
+    data::Database::setStatementTimeLimit(500);
+    platform::enqueueAnswer("Ok");
+    ShownViewer viewer(path);
+    data::Database::setStatementTimeLimit(limit);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
+    const auto log = platform::shownLog();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.last().value(1), QStringLiteral("Buchbox_Form_Load"));
+    QCOMPARE(log.last().value(2), QStringLiteral("3234 Die Abfrage dauerte zu lange und wurde abgebrochen."));
+    QCOMPARE(viewer.window->staBar[1]->text(), QStringLiteral(" Fehler beim Laden der Datenbank"));
 }
 
 void TestBuchbox::recordFields() {

@@ -9,6 +9,7 @@
 #include "platform/TestSeam.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -51,6 +52,8 @@ private slots:
     void loadCoverKeepsExistingFile();
     void missingEntryChosen();
     void enlargeAndHide();
+    void oversizedCoverNotDecoded_data();
+    void oversizedCoverNotDecoded();
     void scanThroughSane_data();
     void scanThroughSane();
 
@@ -277,6 +280,42 @@ void TestCovers::enlargeAndHide() {
     QCOMPARE(w.picBuchGross->y(), w.fraBuch->y());
     QTest::mouseClick(w.picBuchGross, Qt::LeftButton);
     QVERIFY(!w.picBuchGross->isVisible());
+}
+
+// A picture whose header claims more pixels than any cover has is not decoded, stored or external,
+// shown or enlarged; a cover counts as none then.
+void TestCovers::oversizedCoverNotDecoded_data() {
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("stored") << true;
+    QTest::newRow("external") << false;
+}
+
+void TestCovers::oversizedCoverNotDecoded() {
+    QFETCH(bool, stored);
+    CatalogueFixture fx;
+    QImage huge(9000, 8000, QImage::Format_Mono); // 72 million pixels in a few kilobytes
+    huge.fill(1);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(huge.save(&buffer, "PNG"));
+    const QString file = fx.root() + "riesig.png";
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(png);
+    f.close();
+    fx.setSetting("BildLadePfad", "False");
+    fx.setSetting(QStringLiteral("HäkchenBildpfad"), stored ? "0" : "1");
+    const QString db = fx.makeCatalogue(
+        fx.root() + "r.mdb",
+        {book("A", "T", stored ? QVariantMap{{"Bild", png}} : QVariantMap{{"Bildpfad", file + kG}})});
+    ShownViewer viewer(db);
+    Buchbox& w = *viewer.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.Bild1->pixmap().isNull());
+    QVERIFY(w.imgBildpfad->pixmap().isNull());
+    w.covers().enlarge(stored);
+    QVERIFY(w.picBuchGross->pixmap().isNull());
 }
 
 void TestCovers::scanThroughSane_data() {

@@ -47,6 +47,8 @@ private slots:
     void compactAndCopyBesideOpenRecordset_data();
     void compactAndCopyBesideOpenRecordset();
     void closeWhileReadersLive();
+    void longStatementsInterrupted_data();
+    void longStatementsInterrupted();
 
 private:
     QTemporaryDir m_dir;
@@ -361,6 +363,51 @@ void TestDatabase::closeWhileReadersLive() {
     QVERIFY(rs.text(299, 0).isEmpty());
     QVERIFY(db.open(path));
     QCOMPARE(db.scalar("select count(*) from Buch").toInt(), 300);
+}
+
+// A statement that would run without end (a view calling itself) ends with an error after the
+// limit; the connection stays usable and an action statement leaves nothing behind.
+void TestDatabase::longStatementsInterrupted_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("query") << "query";
+    QTest::newRow("ordered record source") << "recordset";
+    QTest::newRow("record source of rows without end") << "rows";
+    QTest::newRow("action statement") << "execute";
+}
+
+void TestDatabase::longStatementsInterrupted() {
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(QStringLiteral("endlos_%1.mdb").arg(kind));
+    QCOMPARE(makeCatalogue(path, 3), QString());
+    Database db;
+    QVERIFY(db.open(path));
+    QVERIFY(
+        db.execute("CREATE VIEW Endlos AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                   "SELECT n FROM r"));
+    QVERIFY(db.execute("CREATE TABLE Ziel (n INTEGER)"));
+    const int limit = Database::statementTimeLimit();
+    Database::setStatementTimeLimit(300);
+    DbError error;
+    if (kind == "query") {
+        Query q(db, "select count(*) from Endlos");
+        QVERIFY(!q.next());
+        error = db.lastError();
+    } else if (kind == "recordset" || kind == "rows") {
+        Recordset rs(db);
+        // (a DISTINCT source is read whole, its rows coming one by one without end)
+        if (rs.open(kind == "rows" ? "select distinct n from Endlos"
+                                   : "select * from Endlos order by n desc"))
+            rs.recordCount();
+        error = rs.lastError().isError() ? rs.lastError() : db.lastError();
+    } else {
+        QVERIFY(!db.execute("insert into Ziel select n from Endlos where n < 0"));
+        error = db.lastError();
+    }
+    Database::setStatementTimeLimit(limit);
+    QCOMPARE(error.number, JetError::Timeout);
+    QCOMPARE(error.description, QStringLiteral("Die Abfrage dauerte zu lange und wurde abgebrochen."));
+    QCOMPARE(db.scalar("select count(*) from Ziel").toInt(), 0);
+    QCOMPARE(db.scalar("select count(*) from Buch").toInt(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

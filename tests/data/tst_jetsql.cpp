@@ -177,6 +177,7 @@ void TestJetSql::singleSelect_data() {
     QTest::newRow("two statements") << "select * from Buch; delete from Buch" << false;
     QTest::newRow("action statement") << "delete from Buch" << false;
     QTest::newRow("select into") << "select * into Neu from Buch" << false;
+    QTest::newRow("replace function") << "select Replace (Titel, 'a', 'b') as T from Buch" << true;
     QTest::newRow("empty") << "  " << false;
 }
 

@@ -4,11 +4,13 @@
 
 #include "richtext/PlainText.h"
 #include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
@@ -42,6 +44,8 @@ private slots:
     void codePages_data();
     void codePages();
     void pictures();
+    void picturesWithinMemory_data();
+    void picturesWithinMemory();
     void corpus_data();
     void corpus();
     void badInput_data();
@@ -227,6 +231,58 @@ void TestRtfReader::pictures() {
         QCOMPARE(img.pixelColor(5, 5), QColor(Qt::red));
         break;
     }
+}
+
+// Pictures of one document share a fixed amount of memory, however large they claim to be or
+// however many there are; what is shown as a frame still goes back out with its own bytes.
+void TestRtfReader::picturesWithinMemory_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArrayList>("keptBytes");
+    const QByteArray frame = "{\\pict\\wmetafile8\\picw100000\\pich100000}";
+    QTest::newRow("20 frames of 100 m") << "{\\rtf1 " + frame.repeated(20) + "}" << 20 << QByteArrayList();
+    QTest::newRow("2000 frames of 100 m")
+        << "{\\rtf1 " + frame.repeated(2000) + "}" << 2000 << QByteArrayList();
+    QByteArray rtf = "{\\rtf1 ";
+    QByteArrayList pngs;
+    for (int i = 0; i < 12; ++i) {
+        pngs << pngHex(1200, 900, QColor::fromHsv(i * 30, 255, 255));
+        rtf += "{\\pict\\pngblip " + pngs.last() + "}";
+    }
+    QTest::newRow("12 pictures of 1200 x 900") << rtf + "}" << 12 << pngs;
+}
+
+void TestRtfReader::picturesWithinMemory() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, count);
+    QFETCH(QByteArrayList, keptBytes);
+    QTextDocument doc;
+    const RtfReadResult r = readRtf(rtf, &doc);
+    QCOMPARE(r.pictures + r.placeholders, count);
+    QCOMPARE(r.brokenPictures, 0);
+    QSet<qint64> seen;
+    qint64 bytes = 0;
+    int images = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            if (!it.fragment().charFormat().isImageFormat())
+                continue;
+            images += it.fragment().length(); // equal pictures side by side share a fragment
+            const QImage img = doc.resource(QTextDocument::ImageResource,
+                                            QUrl(it.fragment().charFormat().toImageFormat().name()))
+                                   .value<QImage>();
+            QVERIFY(!img.isNull());
+            if (!seen.contains(img.cacheKey())) {
+                seen.insert(img.cacheKey());
+                bytes += img.sizeInBytes();
+            }
+        }
+    }
+    QCOMPARE(images, count);
+    QVERIFY2(bytes <= qint64(40) << 20, qPrintable(QString::number(bytes >> 20) + " MB"));
+    const QByteArray written = writeRtf(&doc).replace('\n', QByteArray());
+    for (const QByteArray& hex : keptBytes)
+        QVERIFY(written.contains(hex));
 }
 
 void TestRtfReader::corpus_data() {
