@@ -238,8 +238,8 @@ void sendTable(MdbHandle* mdb, MdbTableDef* def, const std::string& name) {
             break; // more than the file declares: reported below, and a looping page chain ends here
     }
     if (sent != def->num_rows)
-        damagedTable(name,
-                     std::to_string(sent) + " von " + std::to_string(def->num_rows) + " Datensätzen lesbar.");
+        damagedTable(name, "nur " + std::to_string(sent) + " von " + std::to_string(def->num_rows) +
+                               " Datensätzen sind lesbar.");
     Message(js::End).num(sent).send();
 }
 
