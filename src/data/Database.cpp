@@ -135,7 +135,7 @@ Database::~Database() {
 }
 
 namespace {
-int g_statementTimeLimitMs = 15000;
+int g_statementTimeLimitMs = 30000;
 
 qint64 steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -159,7 +159,9 @@ int Database::onEngineProgress(void* self) {
 
 int Database::limitedStep(sqlite3_stmt* stmt) {
     // A step inside a step (an engine function reading the database) keeps the outer deadline.
-    if (m_stepDeadline > 0 || g_statementTimeLimitMs <= 0)
+    // Writing statements run to their end: a large update is slow, never endless, and stopping
+    // it would only undo it.
+    if (m_stepDeadline > 0 || g_statementTimeLimitMs <= 0 || !sqlite3_stmt_readonly(stmt))
         return sqlite3_step(stmt);
     m_stepDeadline = steadyMs() + g_statementTimeLimitMs;
     const int rc = sqlite3_step(stmt);

@@ -91,9 +91,9 @@ public:
     void setErrorFromEngine(int rc, const QString& context = {});
     void setError(const DbError& error) { m_error = error; }
 
-    // A statement step running longer than this is interrupted with error Timeout, so a view that
-    // calls itself cannot hang a window. Program-wide; 0 = no limit. Compaction and import are not
-    // limited.
+    // A step of a reading statement running longer than this is interrupted with error Timeout, so
+    // a view that calls itself cannot hang a window. Program-wide; 0 = no limit. Writing
+    // statements, compaction and import are not limited.
     static void setStatementTimeLimit(int ms);
     static int statementTimeLimit();
 

@@ -365,14 +365,15 @@ void TestDatabase::closeWhileReadersLive() {
     QCOMPARE(db.scalar("select count(*) from Buch").toInt(), 300);
 }
 
-// A statement that would run without end (a view calling itself) ends with an error after the
-// limit; the connection stays usable and an action statement leaves nothing behind.
+// A query that would run without end (a view calling itself) ends with an error after the limit
+// and the connection stays usable; a writing statement is never cut off halfway.
 void TestDatabase::longStatementsInterrupted_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("query") << "query";
     QTest::newRow("ordered record source") << "recordset";
     QTest::newRow("record source of rows without end") << "rows";
-    QTest::newRow("action statement") << "execute";
+    QTest::newRow("query run as a statement") << "execute";
+    QTest::newRow("writing statement runs to its end") << "write";
 }
 
 void TestDatabase::longStatementsInterrupted() {
@@ -399,9 +400,16 @@ void TestDatabase::longStatementsInterrupted() {
                                    : "select * from Endlos order by n desc"))
             rs.recordCount();
         error = rs.lastError().isError() ? rs.lastError() : db.lastError();
-    } else {
-        QVERIFY(!db.execute("insert into Ziel select n from Endlos where n < 0"));
+    } else if (kind == "execute") {
+        QVERIFY(!db.execute("select count(*) from Endlos"));
         error = db.lastError();
+    } else {
+        Database::setStatementTimeLimit(1);
+        const bool written = db.execute("insert into Ziel select n from Endlos limit 100000");
+        Database::setStatementTimeLimit(limit);
+        QVERIFY2(written, qPrintable(db.lastError().text()));
+        QCOMPARE(db.scalar("select count(*) from Ziel").toInt(), 100000);
+        return;
     }
     Database::setStatementTimeLimit(limit);
     QCOMPARE(error.number, JetError::Timeout);
