@@ -318,7 +318,9 @@ private slots:
         dbtools::setStepHookForTests({});
         QCOMPARE(window->logPane()->lines().last().text,
                  QStringLiteral("Komprimierung erfolgreich beendet!"));
-        QVERIFY(writer.waitForFinished(60000));
+        // (waitForFinished is false for a writer that has already ended)
+        QVERIFY(writer.state() == QProcess::NotRunning || writer.waitForFinished(60000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
         const QString said = QString::fromUtf8(writer.readAllStandardOutput()).trimmed();
         if (said == QLatin1String("gespeichert"))
             QVERIFY2(fixtures::dump(m_db).join(u'\n').contains(title),
