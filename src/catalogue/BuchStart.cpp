@@ -46,16 +46,22 @@ bool BuchStart::convertIfOld(const QString& path) {
     return viewer::convertIfOld(&m_window, path);
 }
 
-void BuchStart::createFolders() {
+QString BuchStart::createFolders() {
     for (const QString& base : {m_window.state().SpeicherPfad, m_window.state().DatenbankOrdner}) {
         if (base.isEmpty())
             continue;
         for (const char* sub : {"Bilder", "Multimedia", "eBook", "html"}) {
             const QString path = base + QString::fromLatin1(sub);
-            if (!QFileInfo::exists(path))
-                QDir().mkdir(path); // one level: the parent must exist
+            if (QFileInfo::exists(path))
+                continue;
+            // One level: the parent must exist.
+            if (!QFileInfo(base).isDir())
+                return QStringLiteral("76 Pfad nicht gefunden: %1").arg(path);
+            if (!QDir().mkdir(path))
+                return QStringLiteral("75 Fehler beim Zugriff auf Pfad/Datei: %1").arg(path);
         }
     }
+    return {};
 }
 
 void BuchStart::FormLoad() {
@@ -100,7 +106,10 @@ void BuchStart::FormLoad() {
         m_window.staBar[0]->setText(kit::DateinameAusPfad(p));
         m_window.staBar[1]->setText(p);
     }
-    createFolders();
+    if (const QString failed = createFolders(); !failed.isEmpty()) {
+        errorExit(failed);
+        return;
+    }
     m_window.CoverListeLaden();
     m_window.DatenbankCheck(p);
     m_window.Noten();

@@ -23,7 +23,8 @@ public:
     bool convertIfOld(const QString& path);
 
     // Creates the picture, media, eBook and html folders where missing.
-    void createFolders();
+    // The error text of the first folder that could not be made, or empty.
+    QString createFolders();
 
 private:
     Buchbox& m_window;

@@ -3,11 +3,17 @@
 #include "catalogue/CatalogueBinding.h"
 #include "catalogue/CatalogueFiles.h"
 #include "catalogue/CatalogueSearches.h"
+#include "catalogue/CommandSurface.h"
 #include "catalogue/CoverPictures.h"
+#include "catalogue/CoverStrip.h"
+#include "catalogue/DataNavigator.h"
+#include "catalogue/EbookMedia.h"
 #include "catalogue/EditGuard.h"
+#include "catalogue/FieldLabels.h"
 #include "catalogue/FullTextSearch.h"
 #include "catalogue/LetterFilter.h"
 #include "catalogue/RecordDisplay.h"
+#include "catalogue/Tipbox.h"
 #include "catalogue/WindowArrangement.h"
 #include "catalogue/WindowSettings.h"
 
@@ -17,6 +23,7 @@
 #include "data/Schema.h"
 #include "kit/Gradient.h"
 #include "kit/PrintHelpers.h"
+#include "kit/Wheel.h"
 #include "platform/VbRuntime.h"
 #include "platform/WindowRegistry.h"
 #include "richtext/RichTextBox.h"
@@ -35,6 +42,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
 
@@ -46,10 +54,16 @@ Buchbox::Buchbox(ViewerState& state, QWidget* parent)
     , m_settings(QStringLiteral("FolivoView")) {
     setObjectName("Buchbox");
     setWindowTitle(QStringLiteral("Folivo-View"));
-    auto* client = new QWidget(this);
-    client->setObjectName("BuchboxClient");
-    setCentralWidget(client);
-    new kit::GradientBackground(client);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName("BuchboxScroller");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    m_client = new QWidget;
+    m_client->setObjectName("BuchboxClient");
+    scroller->setWidget(m_client);
+    setCentralWidget(scroller);
+    new kit::GradientBackground(m_client);
+    m_client->installEventFilter(this);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, platform::vbColor(0x352300));
     setPalette(pal);
@@ -70,8 +84,15 @@ Buchbox::Buchbox(ViewerState& state, QWidget* parent)
     m_files = std::make_unique<CatalogueFiles>(*this);
     m_fullText = std::make_unique<FullTextSearch>(*this);
     wireSearchCommands();
+    m_commands = std::make_unique<CommandSurface>(*this);
     connect(m_binding.get(), &CatalogueBinding::repositioned, m_display.get(), &RecordDisplay::reposition);
     connect(&m_binding->Data1(), &data::DataControl::refreshed, this, [this] { m_arranged = false; });
+    auto* navigator = new DataNavigator(m_binding->Data1(), QStringLiteral("     Blättern"), m_client);
+    Data1Bar = navigator;
+    connect(navigator, &DataNavigator::moved, this, [this](int position) {
+        m_binding->grid().setRow(position + 1);
+        MSFlexGrid1->scrollTo(MSFlexGrid1->currentIndex());
+    });
 
     m_clock = new QTimer(this);
     auto tick = [this] {
@@ -91,6 +112,7 @@ Buchbox::~Buchbox() {
     m_files.reset();
     m_letters.reset();
     m_searches.reset();
+    m_commands.reset();
     m_start.reset();
     m_arrangement.reset();
     m_windowSettings.reset();
@@ -98,6 +120,10 @@ Buchbox::~Buchbox() {
     m_covers.reset();
     m_editGuard.reset();
     m_binding.reset();
+}
+
+QAction* Buchbox::menuAction(const QString& name) const {
+    return name.isEmpty() ? nullptr : findChild<QAction*>(name);
 }
 
 void Buchbox::FormLoad() {
@@ -183,8 +209,8 @@ void Buchbox::suchenNach(const QString& term) {
     Suchen();
 }
 
-void Buchbox::showTips(QWidget*) {
-    m_state.TippsVomMenue = true;
+void Buchbox::showTips(QWidget* owner) {
+    MenuTipOfDay(m_state, owner ? owner : this);
 }
 
 viewer::BookSnapshot Buchbox::currentBook() const {
@@ -210,26 +236,51 @@ viewer::BookSnapshot Buchbox::currentBook() const {
 
 void Buchbox::DatenbankCheck(const QString&) {}
 
-void Buchbox::TipboxLaden() {}
+void Buchbox::TipboxLaden() {
+    catalogue::TipboxLaden(m_state, this);
+}
 
-void Buchbox::CoverListeLaden() {}
+void Buchbox::CoverListeLaden() {
+    m_commands->strip().CoverListeLaden();
+}
 
-void Buchbox::CoverAktualisieren() {}
+void Buchbox::CoverAktualisieren() {
+    m_commands->strip().CoverAktualisieren();
+}
 
-void Buchbox::CoverDown() {}
+void Buchbox::CoverDown() {
+    m_commands->strip().CoverDown();
+}
 
-void Buchbox::BezLaden() {}
+void Buchbox::BezLaden() {
+    m_commands->labels().BezLaden();
+}
 
-void Buchbox::MultimediaPfadListe() {}
+void Buchbox::MultimediaPfadListe() {
+    m_commands->media().MultimediaPfadListe();
+}
 
-void Buchbox::eBookListe() {}
+void Buchbox::eBookListe() {
+    m_commands->media().eBookListe();
+}
 
 void Buchbox::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     m_arrangement->resizeHandling();
 }
 
+void Buchbox::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow())
+        kit::WheelMouseAn(this);
+    else
+        kit::WheelMouseAus();
+}
+
 void Buchbox::closeEvent(QCloseEvent* event) {
+    kit::WheelMouseAus();
     if (m_unloaded) {
         event->accept();
         return;
@@ -263,6 +314,10 @@ void Buchbox::onFieldFocus(int index) {
 }
 
 bool Buchbox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_client && event->type() == QEvent::Resize && m_arrangement) {
+        m_arrangement->resizeHandling();
+        return false;
+    }
     for (int i = 0; i < 23; ++i) {
         if (watched != Text[i])
             continue;
@@ -278,12 +333,6 @@ bool Buchbox::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        for (int k = 0; k < 4; ++k) {
-            if (watched == imgISBNcheck[k] && mouse->button() == Qt::LeftButton) {
-                m_display->isbnIconClicked(k);
-                return true;
-            }
-        }
         if (watched == Bild1 || watched == imgBildpfad || watched == picBuchGross) {
             if (mouse->button() == Qt::RightButton) {
                 mnuBild->popup(mouse->globalPosition().toPoint());

@@ -36,6 +36,7 @@ class CatalogueFiles;
 class CatalogueSearches;
 class FullTextSearch;
 class LetterFilter;
+class CommandSurface;
 class CoverPictures;
 class EditGuard;
 class RecordDisplay;
@@ -95,6 +96,9 @@ public:
     LetterFilter& letters() { return *m_letters; }
     CatalogueFiles& files() { return *m_files; }
     FullTextSearch& fullText() { return *m_fullText; }
+    CommandSurface& commands() { return *m_commands; }
+    // The area the controls stand in; it scrolls when the window is smaller than the design needs.
+    QWidget* client() const { return m_client; }
 
     // --- controls (names as the other windows know them) ---
     std::array<QLineEdit*, 23> Text{};
@@ -139,6 +143,7 @@ public:
     QFrame* fraMultimedia = nullptr;
     QFrame* fraTextButton = nullptr;
     QLabel* lblNavbar = nullptr;
+    QWidget* Data1Bar = nullptr; // the data control's navigation bar
     std::array<QToolButton*, 11> cmdButton{};
     std::array<QLabel*, 17> imgCover{};
     QPushButton* cmdCoverUp = nullptr;
@@ -149,6 +154,9 @@ public:
     QLineEdit* txtSuchen = nullptr;
     QTableView* MSFlexGrid1 = nullptr;
     std::array<QLabel*, 5> staBar{}; // panels 1..5 at 0..4
+
+    // A menu entry by its name ("mnuOeffnen", "mnuOrdner3"), hidden ones too; null when unknown.
+    QAction* menuAction(const QString& name) const;
 
     // Menu entries the window's own parts use.
     QMenu* mnuBild = nullptr;
@@ -180,6 +188,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -191,6 +200,7 @@ private:
     void onFieldFocus(int index);
 
     ViewerState& m_state;
+    QWidget* m_client = nullptr;
     platform::SettingsStore m_settings;
     std::unique_ptr<CatalogueBinding> m_binding;
     std::unique_ptr<EditGuard> m_editGuard;
@@ -203,6 +213,7 @@ private:
     std::unique_ptr<LetterFilter> m_letters;
     std::unique_ptr<CatalogueFiles> m_files;
     std::unique_ptr<FullTextSearch> m_fullText;
+    std::unique_ptr<CommandSurface> m_commands;
     QTimer* m_clock = nullptr;
     bool m_unloaded = false;
     bool m_arranged = false;

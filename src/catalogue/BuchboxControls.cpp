@@ -1,6 +1,8 @@
 // The main window's controls at their design places (twips), menus and status bar.
 #include "catalogue/Buchbox.h"
+#include "catalogue/CommandPictures.h"
 #include "catalogue/MainLayout.h"
+#include "catalogue/MenuBar.h"
 #include "catalogue/TwipsGeometry.h"
 
 #include "platform/VbRuntime.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -98,7 +101,7 @@ richtext::RichTextBox* makePane(QWidget* parent, const char* name) {
 } // namespace
 
 void Buchbox::buildControls() {
-    QWidget* client = centralWidget();
+    QWidget* client = m_client;
 
     // Record fields.
     fraTextfelder = makeFrame(client, "fraTextfelder");
@@ -224,7 +227,6 @@ void Buchbox::buildControls() {
         p.setColor(QPalette::WindowText, valid ? QColor(0, 128, 0) : QColor(192, 0, 0));
         icon->setPalette(p);
         icon->setAlignment(Qt::AlignCenter);
-        icon->installEventFilter(this);
         placeTwips(icon, 8850, k < 2 ? 1000 : 1660, 270, 330);
         imgISBNcheck[k] = icon;
     }
@@ -344,24 +346,22 @@ void Buchbox::buildControls() {
                                                " DeepL Write ",
                                                " Exit ",
                                                " Exit "};
-    static const QStyle::StandardPixmap kButtonPicture[11] = {
-        QStyle::SP_BrowserReload,          QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogListView,
-        QStyle::SP_DriveNetIcon,           QStyle::SP_DialogHelpButton,
-        QStyle::SP_ComputerIcon,           QStyle::SP_ArrowRight,
-        QStyle::SP_FileDialogNewFolder,    QStyle::SP_CustomBase,
-        QStyle::SP_DialogCloseButton};
+    static const CommandPicture kButtonPicture[11] = {
+        CommandPicture::Refresh,     CommandPicture::Columns,   CommandPicture::Search,
+        CommandPicture::MultiSearch, CommandPicture::WebLink,   CommandPicture::Help,
+        CommandPicture::Program,     CommandPicture::Translate, CommandPicture::Write,
+        CommandPicture::Exit,        CommandPicture::Exit};
     for (int i = 0; i < 11; ++i) {
         cmdButton[i] = new QToolButton(client);
         cmdButton[i]->setObjectName(QStringLiteral("cmdButton%1").arg(i));
         cmdButton[i]->setProperty("caption", QString::fromUtf8(kButtonCaption[i]));
         cmdButton[i]->setToolTip(QString::fromUtf8(kButtonTip[i]));
-        if (kButtonPicture[i] != QStyle::SP_CustomBase)
-            cmdButton[i]->setIcon(style()->standardIcon(kButtonPicture[i]));
+        // Button 9 is an empty filler.
+        if (i != 9)
+            cmdButton[i]->setIcon(QIcon(commandPicture(kButtonPicture[i])));
         cmdButton[i]->setIconSize(QSize(32, 32));
         cmdButton[i]->setAutoRaise(false);
     }
-    connect(cmdButton[10], &QToolButton::clicked, this, [this] { MenuBeenden->trigger(); });
 
     // Letter row, search box and grid.
     chkTabelle = new QCheckBox(client);
@@ -380,6 +380,8 @@ void Buchbox::buildControls() {
     MSFlexGrid1->verticalHeader()->setDefaultSectionSize(platform::twipsToPixelsY(285));
     MSFlexGrid1->verticalHeader()->hide();
     MSFlexGrid1->horizontalHeader()->setDefaultSectionSize(platform::twipsToPixelsX(1000));
+    // A caption wider than its column shows its beginning.
+    MSFlexGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     for (QWidget* w : {static_cast<QWidget*>(fraTextfelder), static_cast<QWidget*>(fraBuch)})
         placeTwips(w, w == fraTextfelder ? design::fraTextfelder(555) : design::fraBuch(555));
@@ -389,51 +391,11 @@ void Buchbox::buildControls() {
 }
 
 void Buchbox::buildMenus() {
-    QMenu* datei = menuBar()->addMenu(QStringLiteral("&Datei"));
-    mnuOeffnen = datei->addAction(QStringLiteral("&Öffnen..."));
-    mnuOeffnen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    for (int i = 0; i < 10; ++i) {
-        mnuOrdner[i] = datei->addAction(QString());
-        mnuOrdner[i]->setVisible(false);
-    }
-    datei->addSeparator();
-    MenuBeenden = datei->addAction(QStringLiteral("&Beenden"));
+    buildMenuBar(*this);
     connect(MenuBeenden, &QAction::triggered, this, [this] {
         ProgrammBeenden();
         QCoreApplication::processEvents();
     });
-
-    QMenu* optionen = menuBar()->addMenu(QStringLiteral("&Optionen"));
-    mnuCoverAktualisierungEinAus = optionen->addAction(QStringLiteral("Cover-Aktualisierung ein/aus"));
-    mnuCoverAktualisierungEinAus->setCheckable(true);
-    mnuMiniCoverVerwenden = optionen->addAction(QStringLiteral("MiniCover verwenden ja/nein"));
-    mnuMiniCoverVerwenden->setCheckable(true);
-    mnuInventarAutoeinfuegen = optionen->addAction(QStringLiteral("Inventar-Nr. bei &neuem Buch einfügen"));
-    mnuInventarAutoeinfuegen->setCheckable(true);
-    mnuInventarAutoeinfuegen->setVisible(false);
-
-    mnuBild = menuBar()->addMenu(QStringLiteral("&Multimedia"));
-    mnuWinMediaPlayer = mnuBild->addAction(QStringLiteral("&Win Media Player verwenden"));
-    mnuWinMediaPlayer->setCheckable(true);
-    mnuWinMediaPlayer->setChecked(true);
-    mnuBild->addSeparator();
-    mnuBildLaden = mnuBild->addAction(QStringLiteral("Cover l&aden..."));
-    mnuBildLaden->setShortcut(QKeySequence(Qt::Key_F6));
-    QAction* einfuegen = mnuBild->addAction(QStringLiteral("Cover &einfügen"));
-    einfuegen->setShortcut(QKeySequence(Qt::Key_F7));
-    MenuKopieren = mnuBild->addAction(QStringLiteral("Cover &kopieren"));
-    MenuKopieren->setShortcut(QKeySequence(Qt::Key_F8));
-    mnuBildScannen = mnuBild->addAction(QStringLiteral("Cover ein&scannen"));
-    mnuMultimediaDatenbankPfad = mnuBild->addAction(QStringLiteral("Multimedia vom Datenbankpfad &laden"));
-    mnuMultimediaDatenbankPfad->setCheckable(true);
-    mnuBildDatenbankpfad = mnuBild->addAction(QStringLiteral("Cover u. eBook v&om Datenbankpfad laden"));
-    mnuBildDatenbankpfad->setCheckable(true);
-    QAction* sep = mnuBild->addSeparator();
-    mnuBildLoeschen = mnuBild->addAction(QStringLiteral("Cover l&öschen"));
-    mnuBildpfadEntfernen = mnuBild->addAction(QStringLiteral("Cover-Pfad ent&fernen"));
-    for (QAction* hidden :
-         {mnuBildLaden, einfuegen, MenuKopieren, mnuBildScannen, sep, mnuBildLoeschen, mnuBildpfadEntfernen})
-        hidden->setVisible(false);
 }
 
 void Buchbox::buildStatusBar() {

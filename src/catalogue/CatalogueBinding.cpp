@@ -3,6 +3,8 @@
 #include "catalogue/Buchbox.h"
 #include "catalogue/CoverPictures.h"
 #include "catalogue/EditGuard.h"
+#include "catalogue/MemoText.h"
+#include "richtext/RtfReader.h"
 
 #include "data/DataControl.h"
 #include "data/FlexGrid.h"
@@ -30,6 +32,10 @@ CatalogueBinding::CatalogueBinding(Buchbox& window)
     , m_data1(std::make_unique<data::DataControl>()) {
     m_model = new data::GridModel(m_data1.get(), this);
     m_model->setExcludedFields({data::kBildColumn});
+    // Memo cells show their plain text; the stored RTF stays as it is.
+    m_model->setDisplayText([](const QString& field, const QString& text) {
+        return isMemoColumn(field) && richtext::looksLikeRtf(text) ? memoCellText(text) : text;
+    });
     m_window.MSFlexGrid1->setModel(m_model);
     m_grid = new data::FlexGrid(m_window.MSFlexGrid1, m_model, this);
     connect(m_data1.get(), &data::DataControl::repositioned, this, [this] {
@@ -161,10 +167,12 @@ void CatalogueBinding::onGridRowChange() {
     if (m_moving)
         return;
     const int row = m_grid->row();
-    if (row < 1 || row - 1 == m_data1->absolutePosition())
+    // The grid may show fewer rows than the record set holds (the author count).
+    const int position = row < 1 ? -1 : m_model->recordRow(row - 1);
+    if (position < 0 || position == m_data1->absolutePosition())
         return;
     m_moving = true;
-    m_data1->setAbsolutePosition(row - 1);
+    m_data1->setAbsolutePosition(position);
     m_moving = false;
 }
 

@@ -46,16 +46,9 @@ QString shippedFile(const QString& folder, const QString& name) {
 CatalogueFiles::CatalogueFiles(Buchbox& window)
     : QObject(&window)
     , m_window(window) {
-    QMenu* datei = qobject_cast<QMenu*>(m_window.mnuOeffnen->parent());
-    mnuNeueDatenbank = new QAction(QStringLiteral("Neue Datenbank &anlegen..."), datei);
-    mnuNeueDatenbank->setObjectName(QStringLiteral("mnuNeueDatenbank"));
-    mnuSpeichernUnter = new QAction(QStringLiteral("Speichern &unter..."), datei);
-    mnuSpeichernUnter->setObjectName(QStringLiteral("mnuSpeichernUnter"));
-    mnuSpeichernUnter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    if (datei) {
-        datei->insertAction(m_window.mnuOrdner[0], mnuNeueDatenbank);
-        datei->insertAction(m_window.mnuOrdner[0], mnuSpeichernUnter);
-    }
+    // The menu bar holds both entries; they are only wired here.
+    mnuNeueDatenbank = m_window.menuAction(QStringLiteral("mnuNeueDatenbank"));
+    mnuSpeichernUnter = m_window.menuAction(QStringLiteral("mnuSpeichernUnter"));
     // Built in full, shown by nothing in this edition.
     mnuNeueDatenbank->setVisible(false);
     mnuSpeichernUnter->setVisible(false);

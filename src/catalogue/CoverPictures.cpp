@@ -168,7 +168,7 @@ void CoverPictures::showChosenEntry() {
 
 void CoverPictures::enlarge(bool stored) {
     QLabel* big = m_window.picBuchGross;
-    const QSize room = m_window.centralWidget()->size();
+    const QSize room = m_window.client()->size();
     // A picture larger than the window is decoded at the size it can be shown, so a huge
     // one neither takes the memory of its full size nor fails for it.
     auto decode = [&room](QImageReader& reader) {

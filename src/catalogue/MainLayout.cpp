@@ -36,7 +36,9 @@ MainLayout computeLayout(int innerW, int innerH, bool stripShown, int statusBarH
     l.txtSuchen = QRect(design::kSearchLeft, letterTop, tabWidth, design::kSearchHeight);
     l.navbarHeight = innerH;
     l.coverListWidth = std::max(0, innerW - design::fraBuch(0).left() - 160);
-    l.coverLetzterIndex = std::clamp((innerH - 1900) / 1300, 0, MainLayout::kMiniCovers - 1);
+    // Cut towards zero, so 1000 twips still give one cover and 600 none (-1); never more than the strip
+    // holds.
+    l.coverLetzterIndex = std::min((innerH - 1900) / 1300, MainLayout::kMiniCovers - 1);
     return l;
 }
 

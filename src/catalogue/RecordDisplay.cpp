@@ -2,6 +2,7 @@
 #include "catalogue/Bewertung.h"
 #include "catalogue/Buchbox.h"
 #include "catalogue/CoverPictures.h"
+#include "catalogue/ImageButton.h"
 
 #include "kit/Helpers.h"
 #include "kit/MsgVemo.h"
@@ -27,6 +28,10 @@ RecordDisplay::RecordDisplay(Buchbox& window)
     for (QTextEdit* pane : {m_window.RichText, m_window.rtfBuchtext, m_window.rtfMarc21, m_window.rtfRDF,
                             m_window.rtfBibframe, m_window.rtfSonstiges, m_window.rtfLinks})
         pane->installEventFilter(this);
+    for (int k = 0; k < 4; ++k) {
+        auto* button = new ImageButton(m_window.imgISBNcheck[k], 10);
+        connect(button, &ImageButton::clicked, this, [this, k] { isbnIconClicked(k); });
+    }
 }
 
 void RecordDisplay::reposition() {

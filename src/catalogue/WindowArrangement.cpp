@@ -37,21 +37,28 @@ QString buttonStyle(bool strip) {
                                    .arg(dark.name(), light.name())
                              : dark.name();
     return QStringLiteral(
-               "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 3px; }"
-               "QPushButton:pressed { padding-left: 1px; padding-top: 1px; }")
+               "QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 3px; }"
+               "QToolButton:pressed { padding-left: 1px; padding-top: 1px; }")
         .arg(face, text.name(), dark.darker(130).name());
 }
+
+// The letter row, the grid's header and three rows.
+constexpr int kMinimumClientHeight = 7125 + 4 * 285 + 60;
 
 } // namespace
 
 WindowArrangement::WindowArrangement(Buchbox& window)
     : QObject(&window)
-    , m_window(window) {}
+    , m_window(window) {
+    // Below this the grid would vanish and the letter row run under the status bar; the window
+    // scrolls instead.
+    m_window.client()->setMinimumHeight(platform::twipsToPixelsY(kMinimumClientHeight));
+}
 
 void WindowArrangement::ProgAnordnen() {
     const bool strip = m_window.MiniCoverAn;
-    const int innerW = platform::pixelsToTwipsX(m_window.centralWidget()->width());
-    const int innerH = platform::pixelsToTwipsY(m_window.centralWidget()->height());
+    const int innerW = platform::pixelsToTwipsX(m_window.client()->width());
+    const int innerH = platform::pixelsToTwipsY(m_window.client()->height());
     const MainLayout l = computeLayout(innerW, innerH, strip, 0);
 
     m_window.lblNavbar->setVisible(!strip);
@@ -89,14 +96,15 @@ void WindowArrangement::ProgAnordnen() {
 
 void WindowArrangement::resizeHandling() {
     if (m_window.windowState() & Qt::WindowMinimized) {
-        m_window.centralWidget()->update();
+        m_window.client()->update();
         return;
     }
     const bool strip = m_window.MiniCoverAn;
-    const int innerW = platform::pixelsToTwipsX(m_window.centralWidget()->width());
-    const int innerH = platform::pixelsToTwipsY(m_window.centralWidget()->height());
-    // The status bar lies outside the central area, so it takes no height here.
-    const MainLayout l = computeLayout(innerW, innerH, strip, 0);
+    const int innerW = platform::pixelsToTwipsX(m_window.client()->width());
+    // The window's inner height holds the status bar, which here lies outside the client area.
+    const int statusBar = m_window.statusBar()->isVisible() ? m_window.statusBar()->height() : 0;
+    const int innerH = platform::pixelsToTwipsY(m_window.client()->height() + statusBar);
+    const MainLayout l = computeLayout(innerW, innerH, strip, platform::pixelsToTwipsY(statusBar));
 
     placeTwips(m_window.MSFlexGrid1, l.grid);
     placeTwips(m_window.tabTexte, l.tabTexte);
@@ -106,6 +114,11 @@ void WindowArrangement::resizeHandling() {
     placeTwips(m_window.txtSuchen, l.txtSuchen);
     m_window.lblNavbar->setGeometry(0, 0, platform::twipsToPixelsX(1010),
                                     platform::twipsToPixelsY(l.navbarHeight));
+    if (QWidget* bar = m_window.Data1Bar) {
+        const int h = std::max(bar->sizeHint().height(), platform::twipsToPixelsY(615));
+        bar->setGeometry(0, m_window.client()->height() - h, platform::twipsToPixelsX(1005), h);
+        bar->raise();
+    }
 
     // Drop-down lists: eBook and media fixed, the cover list as wide as the room to the right.
     for (QComboBox* c : {m_window.cboEbook, m_window.cboMultimedia}) {
@@ -133,7 +146,7 @@ void WindowArrangement::resizeHandling() {
             grid.setTopRow(1);
         }
     }
-    m_window.centralWidget()->update();
+    m_window.client()->update();
 }
 
 } // namespace catalogue

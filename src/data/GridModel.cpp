@@ -43,6 +43,8 @@ void GridModel::reload() {
         }
     }
     m_rows = m_control && m_control->recordset() ? m_control->recordset()->recordCount() : 0;
+    m_subset.clear();
+    m_subsetOn = false;
     m_captions = QStringList();
     endResetModel();
 }
@@ -69,13 +71,36 @@ QString GridModel::cellText(int row, int column) const {
     if (!m_control || !m_control->recordset() || row < 0 || row >= m_rows || column < 0 ||
         column >= m_columns.size())
         return {};
-    return m_control->recordset()->text(row, m_columns[column]);
+    return m_control->recordset()->text(recordRow(row), m_columns[column]);
+}
+
+int GridModel::recordRow(int row) const {
+    return m_subsetOn ? m_subset.value(row, -1) : row;
+}
+
+void GridModel::setRowSubset(const QList<int>& recordRows) {
+    beginResetModel();
+    m_subset = recordRows;
+    m_subsetOn = true;
+    m_rows = int(recordRows.size());
+    endResetModel();
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     QString t = cellText(index.row(), index.column());
+    if (m_displayText && !t.isEmpty()) {
+        const QString field = fieldName(index.column());
+        const QString key = field + QChar(0x1f) + t;
+        auto hit = m_shown.constFind(key);
+        if (hit == m_shown.constEnd()) {
+            if (m_shown.size() > 4096)
+                m_shown.clear();
+            hit = m_shown.insert(key, m_displayText(field, t));
+        }
+        t = *hit;
+    }
     if (t.size() > 1000)
         t.truncate(1000); // a cell or its tip shows a line, not a whole memo (a long tip hangs the UI)
     return t;
@@ -133,6 +158,13 @@ QStringList GridModel::columnOrder() const {
     for (int c = 0; c < m_columns.size(); ++c)
         out << fieldName(c);
     return out;
+}
+
+void GridModel::setDisplayText(DisplayText convert) {
+    beginResetModel();
+    m_displayText = std::move(convert);
+    m_shown.clear();
+    endResetModel();
 }
 
 void GridModel::setCaption(int column, const QString& caption) {

@@ -13,9 +13,12 @@
 #include "data/DataControl.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 namespace data {
 
@@ -44,8 +47,18 @@ public:
     // Header caption of a column (defaults to the field name).
     void setCaption(int column, const QString& caption);
 
-    // Text of one cell as the grid shows it (Null and pictures as "").
+    // Text of one cell as stored (Null and pictures as "").
     QString cellText(int row, int column) const;
+
+    // What a cell shows of its stored text, for instance a memo's plain text; display and tips
+    // only, cellText() stays the stored value.
+    using DisplayText = std::function<QString(const QString& field, const QString& text)>;
+    void setDisplayText(DisplayText convert);
+
+    // Shows only these recordset rows, in this order; the next reload shows every row again.
+    void setRowSubset(const QList<int>& recordRows);
+    // The recordset row shown in grid row `row` (0-based, without the header).
+    int recordRow(int row) const;
 
     // Rebuild from the data control (called on its refreshed() signal).
     void reload();
@@ -58,6 +71,10 @@ private:
     QList<int> m_columns; // display column -> field index
     QStringList m_captions;
     int m_rows = 0;
+    QList<int> m_subset;
+    bool m_subsetOn = false;
+    DisplayText m_displayText;
+    mutable QHash<QString, QString> m_shown; // field and stored text -> shown text
 };
 
 } // namespace data

@@ -40,8 +40,11 @@ void FieldBinding::addPane(richtext::RichTextBox* pane, const QString& column) {
 
 void FieldBinding::fill(const data::DataControl& control) {
     const bool has = control.hasCurrentRecord();
-    for (const auto& [box, column] : m_fields)
+    for (const auto& [box, column] : m_fields) {
         box->setText(has ? control.fieldText(column) : QString());
+        // A long value shows its beginning, as a reader expects ("10. Auflage", not "0. Auflage").
+        box->setCursorPosition(0);
+    }
     for (const auto& [pane, column] : m_panes)
         setPaneText(pane, has ? control.fieldText(column) : QString());
 }

@@ -180,7 +180,7 @@ void TestCatalogueLogic::layoutFollowsWidth() {
     const MainLayout tiny = computeLayout(500, 500, false, 315);
     QCOMPARE(tiny.grid.width(), 0);
     QCOMPARE(tiny.grid.height(), 0);
-    QCOMPARE(tiny.coverLetzterIndex, 0);
+    QCOMPARE(tiny.coverLetzterIndex, -1);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueLogic)

@@ -1,0 +1,282 @@
+#include "catalogue/TableStatistics.h"
+#include "catalogue/Buchbox.h"
+#include "catalogue/CatalogueBinding.h"
+#include "catalogue/MemoText.h"
+
+#include "data/DataControl.h"
+#include "data/FlexGrid.h"
+#include "data/GridModel.h"
+#include "kit/Helpers.h"
+#include "kit/MsgVemo.h"
+#include "platform/VbRuntime.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressDialog>
+#include <cmath>
+
+namespace catalogue {
+
+namespace {
+
+const QColor kText = platform::vbColor(0x352300);
+
+// Long runs show a progress window after a moment; its button, Esc or closing it stops them.
+class LongRun {
+public:
+    LongRun(QWidget* owner, const QString& text, int total)
+        : m_total(total) {
+        m_timer.start();
+        m_owner = owner;
+        m_text = text;
+    }
+    ~LongRun() { delete m_dialog; }
+
+    // False once the user stopped.
+    bool step(int done) {
+        if ((done & 1023) != 0)
+            return true;
+        if (!m_dialog && m_timer.elapsed() > 400) {
+            m_dialog = new QProgressDialog(m_text, QStringLiteral("Abbrechen"), 0, m_total, m_owner);
+            m_dialog->setWindowTitle(QStringLiteral("Bitte warten"));
+            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setMinimumDuration(0);
+        }
+        if (m_dialog) {
+            m_dialog->setValue(done);
+            QCoreApplication::processEvents();
+            return !m_dialog->wasCanceled();
+        }
+        return true;
+    }
+
+private:
+    QElapsedTimer m_timer;
+    QWidget* m_owner = nullptr;
+    QString m_text;
+    int m_total = 0;
+    QProgressDialog* m_dialog = nullptr;
+};
+
+int lastColumnHeaded(const data::GridModel& model, const QString& caption, bool last) {
+    int found = 0;
+    for (int c = 0; c < model.columnCount(); ++c) {
+        if (model.headerData(c, Qt::Horizontal).toString() == caption) {
+            found = c;
+            if (!last)
+                break;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+qint64 bookSum(const QStringList& cells) {
+    double sum = 0;
+    for (const QString& cell : cells)
+        sum = std::nearbyint(sum + platform::vbVal(cell)); // halves to even
+    return qint64(sum);
+}
+
+double columnSum(const QStringList& cells) {
+    double sum = 0;
+    for (const QString& cell : cells) {
+        QString text = cell;
+        if (const auto value = kit::ZahlAusText(text))
+            sum += *value;
+    }
+    return sum;
+}
+
+QList<int> runStarts(const std::function<QString(int)>& cell, int rows) {
+    QList<int> starts;
+    QString previous;
+    for (int r = 0; r < rows; ++r) {
+        QString text = cell(r);
+        if (r == 0 || text != previous)
+            starts << r;
+        previous = std::move(text);
+    }
+    return starts;
+}
+
+QString Tabellentext(const data::GridModel& model, const data::MarkedRange& range,
+                     const std::function<bool(int, int)>& proceed) {
+    QList<bool> memo;
+    for (int c = range.firstCol; c <= range.lastCol; ++c) {
+        const QString header = model.headerData(c, Qt::Horizontal).toString();
+        memo << (header == QLatin1String("Info") || header == QLatin1String("Buchtext"));
+    }
+    QString text;
+    const int total = range.lastRow - range.firstRow + 1;
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        if (proceed && !proceed(r - range.firstRow, total))
+            return {};
+        for (int c = range.firstCol; c <= range.lastCol; ++c) {
+            const QString cell = model.cellText(r - 1, c);
+            text += memo[c - range.firstCol] ? memoCellText(cell) : cell;
+            text += QLatin1Char('\t');
+        }
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+TableStatistics::TableStatistics(Buchbox& window)
+    : QObject(&window)
+    , m_window(window) {
+    auto on = [this](const char* name, void (TableStatistics::*handler)()) {
+        if (QAction* a = m_window.menuAction(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, handler);
+    };
+    on("mnuAnzahlBuecher", &TableStatistics::mnuAnzahlBuecher_Click);
+    on("mnuAnzahlAutoren", &TableStatistics::mnuAnzahlAutoren_Click);
+    on("mnuSpalteAddieren", &TableStatistics::mnuSpalteAddieren_Click);
+    on("mnuAllesMarkieren", &TableStatistics::mnuAllesMarkieren_Click);
+    on("mnuTabelleExport", &TableStatistics::mnuTabelleExport_Click);
+    // Importing does nothing in this edition.
+}
+
+void TableStatistics::message(const QString& text, const QString& title) {
+    kit::MsgVemo(&m_window, text, 1, 0, title, 1, platform::vbColor(0xF4EAE3), kText);
+}
+
+void TableStatistics::failure(const QString& procedure, const QString& text) {
+    QApplication::restoreOverrideCursor();
+    kit::MsgVemo(&m_window, text, 4, 0, QStringLiteral("Buchbox_") + procedure + QStringLiteral("_Click"), 0,
+                 platform::vbColor(0xC0C0FF), kText);
+}
+
+QStringList TableStatistics::columnCells(int column, bool* stopped) {
+    *stopped = false;
+    data::FlexGrid& grid = m_window.binding().grid();
+    const data::GridModel& model = m_window.binding().gridModel();
+    data::MarkedRange range = grid.markedRange();
+    if (range.firstRow == range.lastRow) {
+        range.firstRow = 1;
+        range.lastRow = grid.rows() - 1;
+    }
+    range.firstRow = std::max(range.firstRow, 1);
+    QStringList cells;
+    LongRun run(&m_window, QStringLiteral("Die Tabelle wird gelesen..."), range.lastRow - range.firstRow + 1);
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        if (!run.step(r - range.firstRow)) {
+            *stopped = true;
+            return {};
+        }
+        cells << model.cellText(r - 1, column);
+    }
+    return cells;
+}
+
+void TableStatistics::mnuAnzahlBuecher_Click() {
+    if (!m_window.binding().isBound())
+        return failure(QStringLiteral("mnuAnzahlBuecher"),
+                       QStringLiteral("91 Es ist keine Datenbank geöffnet."));
+    const data::GridModel& model = m_window.binding().gridModel();
+    bool stopped = false;
+    const QStringList cells = columnCells(lastColumnHeaded(model, QStringLiteral("Anzahl"), true), &stopped);
+    if (stopped)
+        return;
+    message(QString::number(cells.size()) + QStringLiteral(" Zellen addiert, Ergebnis = ") +
+                platform::vbStr(double(bookSum(cells))) + QStringLiteral(" Bücher."),
+            QStringLiteral("Bücher zählen"));
+}
+
+void TableStatistics::mnuSpalteAddieren_Click() {
+    if (!m_window.binding().isBound())
+        return failure(QStringLiteral("mnuSpalteAddieren"),
+                       QStringLiteral("91 Es ist keine Datenbank geöffnet."));
+    bool stopped = false;
+    const QStringList cells = columnCells(m_window.binding().grid().col(), &stopped);
+    if (stopped)
+        return;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    message(QString::number(cells.size()) + QStringLiteral(" Zellen addiert, Ergebnis = ") +
+                locale.toString(columnSum(cells), 'f', 2),
+            QStringLiteral("Spalte addieren"));
+}
+
+void TableStatistics::mnuAnzahlAutoren_Click() {
+    CatalogueBinding& b = m_window.binding();
+    if (!b.isBound())
+        return failure(QStringLiteral("mnuAnzahlAutoren"),
+                       QStringLiteral("91 Es ist keine Datenbank geöffnet."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    b.Data1().setRecordSource(QStringLiteral("select * from Buch order by Autor"));
+    if (!b.Data1().refresh()) {
+        const QString error = b.Data1().lastError().text();
+        return failure(QStringLiteral("mnuAnzahlAutoren"), error);
+    }
+    QCoreApplication::processEvents();
+    data::GridModel& model = b.gridModel();
+    const int column = lastColumnHeaded(model, QStringLiteral("Autor"), false);
+    const int rows = model.rowCount();
+    LongRun run(&m_window, QStringLiteral("Die Autoren werden gezählt..."), rows);
+    bool stopped = false;
+    // One pass gives what removing each repeated row and starting again from the top gives.
+    const QList<int> starts = runStarts(
+        [&](int r) {
+            if (!stopped && !run.step(r))
+                stopped = true;
+            return stopped ? QString() : model.cellText(r, column);
+        },
+        rows);
+    QApplication::restoreOverrideCursor();
+    if (stopped)
+        return;
+    // Each remaining row keeps its own record, so a click on it shows that book.
+    model.setRowSubset(starts);
+    const int n = int(starts.size());
+    m_window.staBar[2]->setText(QStringLiteral("Datensätze: ") + QString::number(n));
+    m_window.TabelleAnordnen();
+    message(QStringLiteral("Es befinden sich ") + QString::number(n) +
+                QStringLiteral(" Autoren in der Datenbank."),
+            QStringLiteral("Anzahl der Autoren ermitteln"));
+}
+
+void TableStatistics::mnuAllesMarkieren_Click() {
+    if (!m_window.binding().isBound())
+        return;
+    data::FlexGrid& grid = m_window.binding().grid();
+    grid.setRedraw(false);
+    grid.setRow(1);
+    grid.setCol(0);
+    int shown = 0;
+    for (int c = 0; c < grid.cols(); ++c)
+        shown += grid.colWidth(c) >= 1 ? 1 : 0;
+    grid.setColSel(std::max(0, shown - 1));
+    grid.setRowSel(grid.rows() - 1);
+    grid.setRedraw(true);
+}
+
+void TableStatistics::mnuTabelleExport_Click() {
+    if (!m_window.binding().isBound())
+        return failure(QStringLiteral("mnuTabelleExport"),
+                       QStringLiteral("91 Es ist keine Datenbank geöffnet."));
+    data::FlexGrid& grid = m_window.binding().grid();
+    data::MarkedRange range = grid.markedRange();
+    range.firstRow = std::max(range.firstRow, 1);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    LongRun run(&m_window, QStringLiteral("Die Tabelle wird kopiert..."), range.lastRow - range.firstRow + 1);
+    bool stopped = false;
+    const QString text = Tabellentext(m_window.binding().gridModel(), range, [&](int done, int) {
+        if (!run.step(done))
+            stopped = true;
+        return !stopped;
+    });
+    QApplication::restoreOverrideCursor();
+    m_window.Bez[13]->setText(QString());
+    if (stopped)
+        return;
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(text);
+    message(QStringLiteral("Tabelle in die Zwischenablage kopiert!"), QStringLiteral("Tabelle exportieren"));
+}
+
+} // namespace catalogue

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace data {
+class GridModel;
+struct MarkedRange;
+} // namespace data
+
+namespace catalogue {
+
+class Buchbox;
+
+// The books' sum of a column: every cell's leading number added, the total rounded to a whole
+// number (halves to the even one) after each addition.
+qint64 bookSum(const QStringList& cells);
+// The column sum of cells read as amounts; cells without a number add nothing.
+double columnSum(const QStringList& cells);
+// How many runs of equal texts (exactly, case included) a sorted column holds, and the row of
+// each run's first entry.
+QList<int> runStarts(const std::function<QString(int)>& cell, int rows);
+
+// The marked cells as tab-separated text: each cell followed by a TAB, each row by CR LF, no
+// header. Memo cells under "Info" and "Buchtext" go out as one line of plain text. `proceed` is
+// asked now and then with the rows done; false stops (the text is then empty).
+QString Tabellentext(const data::GridModel& model, const data::MarkedRange& range,
+                     const std::function<bool(int done, int total)>& proceed = {});
+
+// The table commands of the "Bearbeiten" menu: counting books and authors, a column's sum,
+// marking the table and copying it to the clipboard.
+class TableStatistics : public QObject {
+    Q_OBJECT
+public:
+    explicit TableStatistics(Buchbox& window);
+
+    void mnuAnzahlBuecher_Click();
+    void mnuAnzahlAutoren_Click();
+    void mnuSpalteAddieren_Click();
+    void mnuAllesMarkieren_Click();
+    void mnuTabelleExport_Click();
+
+private:
+    // The cells of one column over the marked rows (the whole table when one row is marked);
+    // empty with *stopped set when the user stopped reading.
+    QStringList columnCells(int column, bool* stopped);
+    void message(const QString& text, const QString& title);
+    void failure(const QString& procedure, const QString& text);
+
+    Buchbox& m_window;
+};
+
+} // namespace catalogue
