@@ -88,6 +88,10 @@ WebCommands::WebCommands(Buchbox& window)
         label->setTextFormat(Qt::PlainText);
     }
     m_window.BezWeb[4]->setToolTip(QStringLiteral(" Eintrag in der DNB nach EAN-Nr. suchen "));
+    // The long caption takes the room above its box and the short "Einkauf" caption beside it.
+    placeTwips(m_window.BezWeb[4], 6900, 2055, 2205, 240);
+    m_window.BezWeb[4]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_window.BezWeb[4]->raise();
     m_internetLinks = new QLabel(QStringLiteral("Internet Links"), m_window.rtfLinks->parentWidget());
     m_internetLinks->setObjectName("BezWeb8");
     m_internetLinks->setToolTip(QStringLiteral(" mark. Text als Link ausführen "));

@@ -36,11 +36,15 @@ QPixmap logoPicture(QSize size) {
     p.drawPixmap(QRect(10, (size.height() - side) / 2, side, side), sign);
     QFont f = p.font();
     f.setBold(true);
+    const QString name = QStringLiteral("K e l v r i n");
+    const int room = size.width() - side - 24;
     f.setPixelSize(std::max(10, size.height() / 6));
+    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(name) > room)
+        f.setPixelSize(f.pixelSize() - 1);
     p.setFont(f);
     p.setPen(platform::vbColor(0x352300));
     p.drawText(QRect(side + 16, 0, size.width() - side - 20, size.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("K e l v r i n"));
+               name);
     return pix;
 }
 

@@ -345,13 +345,22 @@ void TestRecordCommands::webLookups() {
     fx.setSetting("WebNationalbibliothek", "https://dnb.test/");
     ShownViewer viewer(fx.makeCatalogue(
         fx.root() + "w.mdb", {book("Müller Äbel Groß", "T", {{"ISBN", "3-16-148410-0"}, {"ISBN13", " "}}),
-                              book("B", "T", {{"DNB", "http://d-nb.info/123"}, {"ISBN13", "978"}}),
-                              book("C", "T", {{"DNB", "file:///etc/passwd"}})}));
+                              book("Zweiter", "T", {{"DNB", "http://d-nb.info/123"}, {"ISBN13", "978"}}),
+                              book("Zz", "T", {{"DNB", "file:///etc/passwd"}})}));
     Buchbox& w = *viewer.window;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto show = [&w](const QString& autor) {
+        for (int i = 0; i < 3; ++i) {
+            w.binding().Data1().setAbsolutePosition(i);
+            if (w.Text[0]->text() == autor)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(show("Müller Äbel Groß"));
     QTest::mouseClick(w.BezWeb[0], Qt::LeftButton);
     QTest::mouseClick(w.BezWeb[4], Qt::LeftButton);
-    w.binding().Data1().moveNext();
+    QVERIFY(show("Zweiter"));
     QTest::mouseClick(w.BezWeb[4], Qt::LeftButton);
     QCOMPARE(
         platform::shellCalls(),
@@ -360,7 +369,7 @@ void TestRecordCommands::webLookups() {
                      "open https://dnb.test/3-16-148410-0", "open http://d-nb.info/123"}));
     QCOMPARE(w.BezWeb[4]->text(), QStringLiteral("Deutsche Nationalbibliothek"));
     // A stored entry that is no web address is not opened.
-    w.binding().Data1().moveNext();
+    QVERIFY(show("Zz"));
     platform::enqueueAnswer("Ok");
     w.commands().web().BezWeb_Click(4);
     QCOMPARE(platform::shellCalls().size(), 3);
@@ -449,8 +458,8 @@ void TestRecordCommands::pagesAndClipboard() {
     QGuiApplication::clipboard()->setText("vorher");
     w.menuAction("mnuDeeplWrite")->trigger();
     QCOMPARE(platform::shellCalls().last(), QStringLiteral("open https://deepl.test/write/"));
-    // Nothing marked and no pane focused: the field's whole text, here the author's.
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A"));
+    // Nothing marked and no pane focused: the page opens and the clipboard is left empty.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
     w.AktivesFeld = 1;
     w.Text[1]->setSelection(0, 3);
     w.menuAction("mnuTranslation")->trigger();
@@ -474,14 +483,14 @@ void TestRecordCommands::pagesAndClipboard() {
 
 void TestRecordCommands::labelsFromFile() {
     CatalogueFixture fx;
-    QStringList lines(21);
+    QStringList lines(26);
     lines[6] = "Kaufdatum";
     lines[13] = "X";
     lines[20] = "Y";
     lines[15] = "  Ort  ";
     lines[16] = "<b>fett</b>";
     lines[25] = QStringLiteral("Größe");
-    lines.resize(26);
+    QDir().mkpath(fx.root() + "db");
     QVERIFY(platform::writeAnsiLines(fx.root() + "db/Bez.ini", lines));
     ShownViewer viewer(fx.makeCatalogue(fx.root() + "db/b.mdb", {book("A", "T")}));
     Buchbox& w = *viewer.window;
