@@ -19,6 +19,7 @@ struct ViewerState {
     bool AusleihTabelleNichtSortieren = false;
     bool RepositionGesperrt = false;
     bool TippsVomMenue = false;
+    bool FormularGeaendert = false; // the template editor's changed flag outlives its window
     QString BuchISBN;
     QString BuchISBN13;
     QString BuchAutor;
