@@ -4,6 +4,7 @@
 #include "data/DataControl.h"
 #include "data/GridModel.h"
 #include "data/JetImport.h"
+#include "data/SortKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,45 +46,71 @@ long peakKb() {
     return 0;
 }
 
-// One measured step: refresh with a record source, then the first screen of the grid.
-double openAndShow(const QString& path, const QString& source, int* count = nullptr) {
-    data::DataControl dc;
-    dc.setDatabaseName(path);
-    dc.setRecordSource(source);
-    data::GridModel model(&dc);
-    return timeMs([&] {
-        if (!dc.refresh())
-            std::fprintf(stderr, "%s\n", qPrintable(dc.lastError().text()));
-        firstScreen(model);
-        if (count)
-            *count = dc.recordCount();
-    });
+// Record sources of the steps measured, each with the statement the sqlite3 shell runs for the
+// same rows on the same file (the shell knows no German collation: it sorts by the stored keys,
+// or bytewise where a column has none).
+struct Step {
+    QString name, source, shell;
+};
+
+QList<Step> steps(int size) {
+    const QString b = "select * from Buch ";
+    return {
+        {"first screen", b, "select * from Buch limit 40;\nselect count(*) from Buch;\n"},
+        {"sort Autor, Titel", b + "order by Autor, Titel",
+         "select rowid from Buch order by SortAutor, SortTitel;\n"},
+        {"header sort Autor DESC", b + "order by Autor DESC",
+         "select rowid from Buch order by SortAutor DESC;\n"},
+        {"header sort Titel ASC", b + "order by Titel ASC", "select rowid from Buch order by SortTitel;\n"},
+        {"header sort Verlag ASC", b + "order by Verlag ASC", "select rowid from Buch order by Verlag;\n"},
+        {"letter M on Autor", b + "where Autor like 'm*' order by Autor, Titel",
+         "select rowid from Buch where Autor like 'm%' order by SortAutor, SortTitel;\n"},
+        {"letter S on Verlag", b + "where Verlag like 's*' order by Autor, Titel",
+         "select rowid from Buch where Verlag like 's%' order by SortAutor, SortTitel;\n"},
+        {"search Titel *buch*", b + "where Titel like '*buch*' order by Autor, Titel",
+         "select rowid from Buch where Titel like '%buch%' order by SortAutor, SortTitel;\n"},
+        {"search Autor or Titel *er*",
+         b + "where Autor like '*er*' or Titel like '*er*' order by Autor, Titel",
+         "select rowid from Buch where Autor like '%er%' or Titel like '%er%' order by SortAutor, "
+         "SortTitel;\n"},
+        {"move to last row",
+         {},
+         QStringLiteral("select * from Buch order by SortAutor, SortTitel limit 1 offset %1;\n")
+             .arg(size - 1)},
+    };
 }
 
-int measure(const QString& path, int runs) {
+int measure(const QString& path, int runs, bool readOnly) {
     QMap<QString, QList<double>> t;
     int n = 0;
     for (int run = 0; run < runs; ++run) {
-        t["first screen"] << openAndShow(path, "select * from Buch", &n);
-        {
-            data::Database db;
-            db.open(path);
-            data::Recordset rs(db);
-            rs.open("select * from Buch");
-            t["record count"] << timeMs([&] { n = rs.recordCount(); });
+        for (const Step& step : steps(0)) {
+            if (step.source.isEmpty())
+                continue;
+            data::DataControl dc;
+            dc.setReadOnly(readOnly);
+            dc.setDatabaseName(path);
+            dc.setRecordSource(step.source);
+            data::GridModel model(&dc);
+            t[step.name] << timeMs([&] {
+                if (!dc.refresh())
+                    std::fprintf(stderr, "%s\n", qPrintable(dc.lastError().text()));
+                firstScreen(model);
+            });
+            n = qMax(n, dc.recordCount());
         }
-        t["sort Autor, Titel"] << openAndShow(path, "select * from Buch order by Autor, Titel");
-        t["sort Verlag"] << openAndShow(path, "select * from Buch order by Verlag");
-        int hits = 0;
-        t["filter Autor like 'M*'"] << openAndShow(
-            path, "select * from Buch where Autor like 'M*' order by Autor, Titel", &hits);
-        t["filter Titel like '*buch*'"]
-            << openAndShow(path, "select * from Buch where Titel like '*buch*'", &hits);
         data::DataControl dc;
+        dc.setReadOnly(readOnly);
         dc.setDatabaseName(path);
         dc.setRecordSource("select * from Buch order by Autor, Titel");
         dc.refresh();
         t["move to last row"] << timeMs([&] { dc.moveLast(); });
+        double worst = 0;
+        for (int i = 0; i < 50; ++i) {
+            const int pos = int((qint64(i) * 7919 * 104729) % qMax(1, n));
+            worst = qMax(worst, timeMs([&] { dc.setAbsolutePosition(pos); }));
+        }
+        t["far jump, slowest of 50"] << worst;
         const QStringList names = dc.fieldNames();
         dc.setAbsolutePosition(n / 2);
         t["record move, all fields bound"] << timeMs([&] {
@@ -99,6 +126,20 @@ int measure(const QString& path, int runs) {
         std::printf("%s\t%.3f\n", qPrintable(it.key()), median(it.value()));
     std::printf("peak memory MB\t%.1f\n", double(peakKb()) / 1024.0);
     return 0;
+}
+
+QMap<QString, QString> measureInChild(const QString& path, int runs, bool readOnly) {
+    QProcess child;
+    QStringList a{"--measure", path, "--runs", QString::number(runs)};
+    if (readOnly)
+        a << "--read-only";
+    child.start(QCoreApplication::applicationFilePath(), a);
+    child.waitForFinished(-1);
+    QMap<QString, QString> out;
+    for (const QString& line :
+         QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        out.insert(line.section(u'\t', 0, 0), line.section(u'\t', 1));
+    return out;
 }
 
 // The same work in the sqlite3 shell; the shell's start-up is taken off.
@@ -131,7 +172,7 @@ int main(int argc, char** argv) {
     if (int i = int(args.indexOf("--runs")); i > 0)
         runs = args.value(i + 1).toInt();
     if (int i = int(args.indexOf("--measure")); i > 0)
-        return measure(args.value(i + 1), runs);
+        return measure(args.value(i + 1), runs, args.contains("--read-only"));
 
     QList<int> sizes{10000, 100000};
     if (int i = int(args.indexOf("--sizes")); i > 0) {
@@ -155,38 +196,48 @@ int main(int argc, char** argv) {
             std::printf("generated %d books in %.0f ms (%.0f MB)\n", size, ms,
                         double(QFileInfo(path).size()) / 1e6);
         }
-        QProcess child;
-        child.start(app.applicationFilePath(),
-                    {"--measure", path, "--runs", QString::number(size >= 1000000 ? 3 : runs)});
-        child.waitForFinished(-1);
-        QMap<QString, QString> ours;
-        for (const QString& line :
-             QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            ours.insert(line.section(u'\t', 0, 0), line.section(u'\t', 1));
-        const int shellRuns = size >= 1000000 ? 3 : runs;
-        QList<QPair<QString, QString>> shell{
-            {"first screen", "select * from Buch limit 40;\nselect count(*) from Buch;\n"},
-            {"record count", "select count(*) from Buch;\n"},
-            {"sort Autor, Titel", "select rowid from Buch order by Autor, Titel;\n"},
-            {"sort Verlag", "select rowid from Buch order by Verlag;\n"},
-            {"filter Autor like 'M*'",
-             "select rowid from Buch where Autor like 'M%' order by Autor, Titel;\n"},
-            {"filter Titel like '*buch*'", "select rowid from Buch where Titel like '%buch%';\n"},
-            {"move to last row",
-             QStringLiteral("select * from Buch order by Autor, Titel limit 1 offset %1;\n").arg(size - 1)},
-        };
+        const int childRuns = size >= 1000000 ? 3 : runs;
+        const QMap<QString, QString> ours = measureInChild(path, childRuns, false);
+        // The same file without its sort keys, as a read-only catalogue of an earlier release
+        // opens: the slower path through the collation.
+        const QString plain = dir + QStringLiteral("/buch_%1_ohne_Schluessel.mdb").arg(size);
+        if (!QFile::exists(plain)) {
+            QFile::copy(path, plain);
+            data::Database d;
+            d.open(plain);
+            for (const char* sql :
+                 {"DROP TRIGGER BuchSortNeu", "DROP TRIGGER BuchSortGeaendert", "DROP INDEX BuchSortierung",
+                  "DROP INDEX BuchSortTitel", "ALTER TABLE Buch DROP COLUMN SortAutor",
+                  "ALTER TABLE Buch DROP COLUMN SortTitel", "PRAGMA user_version = 0"})
+                d.execute(QString::fromLatin1(sql));
+        }
+        const QMap<QString, QString> slow = measureInChild(plain, childRuns, true);
+        std::printf("\n%d books (median of %d runs, ms)\n", size, childRuns);
+        std::printf("%-32s %10s %10s %16s\n", "step", "ours", "sqlite3", "ours, no keys");
+        for (const Step& step : steps(size))
+            std::printf("%-32s %10s %10.1f %16s\n", qPrintable(step.name), qPrintable(ours.value(step.name)),
+                        shellMs(path, step.shell, childRuns), qPrintable(slow.value(step.name)));
         QString moves;
         for (int i = 0; i < 1000; ++i)
             moves += QStringLiteral("select * from Buch where rowid = %1;\n").arg(1 + (i * 7919) % size);
-        std::printf("\n%d books (median of %d runs, ms)\n", size, shellRuns);
-        std::printf("%-32s %12s %12s\n", "step", "ours", "sqlite3");
-        for (const auto& [name, sql] : shell)
-            std::printf("%-32s %12s %12.1f\n", qPrintable(name), qPrintable(ours.value(name)),
-                        shellMs(path, sql, shellRuns));
-        std::printf("%-32s %12s %12.3f\n", "record move, all fields bound",
+        std::printf("%-32s %10s %10s %16s\n", "far jump, slowest of 50",
+                    qPrintable(ours.value("far jump, slowest of 50")), "",
+                    qPrintable(slow.value("far jump, slowest of 50")));
+        std::printf("%-32s %10s %10.3f %16s\n", "record move, all fields bound",
                     qPrintable(ours.value("record move, all fields bound")),
-                    shellMs(path, moves, shellRuns) / 1000.0);
-        std::printf("%-32s %12s\n", "peak memory MB", qPrintable(ours.value("peak memory MB")));
+                    shellMs(path, moves, childRuns) / 1000.0,
+                    qPrintable(slow.value("record move, all fields bound")));
+        std::printf("%-32s %10s %10s %16s\n", "peak memory MB", qPrintable(ours.value("peak memory MB")), "",
+                    qPrintable(slow.value("peak memory MB")));
+        // Keying a catalogue of an earlier release, as its first writable open does.
+        const QString rekey = dir + QStringLiteral("/buch_%1_umschluesseln.mdb").arg(size);
+        QFile::remove(rekey);
+        QFile::copy(plain, rekey);
+        data::Database d;
+        d.open(rekey);
+        std::printf("%-32s %10.0f\n", "adding the sort keys", timeMs([&] { data::ensureSortKeys(d); }));
+        d.close();
+        QFile::remove(rekey);
     }
 
     // Import of the earlier format

@@ -76,7 +76,14 @@ void RecordDisplay::Noten() {
     m_window.Bez[23]->setText(a.note);
     if (m_window.txtBewertungNoten->text().isEmpty())
         m_window.cboBewertungNoten->setCurrentIndex(-1);
-    m_window.pbrBewertung->setValue(a.balken);
+    // A progress bar repaints itself at once on every new value; the bar is painted once, with the
+    // rest of the moved record.
+    QProgressBar* bar = m_window.pbrBewertung;
+    if (bar->value() != a.balken) {
+        bar->setUpdatesEnabled(false);
+        bar->setValue(a.balken);
+        bar->setUpdatesEnabled(true);
+    }
 }
 
 void RecordDisplay::ISDNcheck() {

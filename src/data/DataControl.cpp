@@ -1,6 +1,7 @@
 #include "data/DataControl.h"
 
 #include "data/JetSql.h"
+#include "data/SortKeys.h"
 
 namespace data {
 
@@ -32,6 +33,11 @@ bool DataControl::ensureDatabase() {
         m_error = db->lastError();
         return false;
     }
+    // A catalogue opened writable gets the German sort keys it lacks; when that fails (a full
+    // disk) nothing of it stays and the catalogue opens on the slower path.
+    if (sortKeysMissing(*db))
+        ensureSortKeys(*db, sortKeyProgressHandler());
+    db->clearError();
     m_recordset.reset();
     m_db = std::move(db);
     return true;

@@ -2,6 +2,7 @@
 
 #include "data/FaultVfs.h"
 #include "data/JetSql.h"
+#include "data/SortKeys.h"
 #include "platform/DurableFile.h"
 
 #include <QDateTime>
@@ -21,21 +22,24 @@ namespace data {
 // implemented in JetSql.cpp
 void* compileLikeForEngine(const QString& pattern);
 void freeLikeForEngine(void* p);
-bool matchLikeForEngine(void* compiled, const char16_t* v, qsizetype n);
+bool matchLikeForEngine(void* compiled, const char* v, qsizetype n);
 // implemented in EngineFunctions.cpp
 void registerEngineFunctions(sqlite3* db);
 
 namespace {
 
 QString engineText(sqlite3_value* v) {
-    const auto* p = static_cast<const char16_t*>(sqlite3_value_text16(v));
-    return p ? QString::fromUtf16(p, sqlite3_value_bytes16(v) / 2) : QString();
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
 
+// Registered for UTF-8, the catalogue's own encoding, so no row is converted to be matched.
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return; // Null never matches: result Null
     Q_UNUSED(argc);
+    const auto* v = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const qsizetype n = sqlite3_value_bytes(argv[1]);
     void* compiled = sqlite3_get_auxdata(ctx, 0);
     if (!compiled) {
         compiled = compileLikeForEngine(engineText(argv[0]));
@@ -43,15 +47,13 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         compiled = sqlite3_get_auxdata(ctx, 0);
         if (!compiled) { // SQLite may drop it at once; use a private one for this row
             void* once = compileLikeForEngine(engineText(argv[0]));
-            const auto* v = static_cast<const char16_t*>(sqlite3_value_text16(argv[1]));
-            const bool r = matchLikeForEngine(once, v, sqlite3_value_bytes16(argv[1]) / 2);
+            const bool r = matchLikeForEngine(once, v, n);
             freeLikeForEngine(once);
             sqlite3_result_int(ctx, r ? 1 : 0);
             return;
         }
     }
-    const auto* v = static_cast<const char16_t*>(sqlite3_value_text16(argv[1]));
-    sqlite3_result_int(ctx, matchLikeForEngine(compiled, v, sqlite3_value_bytes16(argv[1]) / 2) ? 1 : 0);
+    sqlite3_result_int(ctx, matchLikeForEngine(compiled, v, n) ? 1 : 0);
 }
 
 int germanCollation(void*, int lenA, const void* a, int lenB, const void* b) {
@@ -119,9 +121,9 @@ QVariant columnValue(sqlite3_stmt* stmt, int column) {
         const void* p = sqlite3_column_blob(stmt, column);
         return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt, column)));
     }
-    default: {
-        const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(stmt, column));
-        return QVariant(QString::fromUtf16(p, sqlite3_column_bytes16(stmt, column) / 2));
+    default: { // read as stored (UTF-8): the engine's own conversion costs an allocation per value
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, column)));
     }
     }
 }
@@ -331,10 +333,12 @@ bool Database::open(const QString& path, Mode mode) {
 bool Database::applyPragmasAndFunctions() {
     sqlite3_busy_timeout(m_db, 250);
     sqlite3_progress_handler(m_db, 10000, &Database::onEngineProgress, this);
-    sqlite3_create_function_v2(m_db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
+    sqlite3_create_function_v2(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
                                nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(m_db, kGermanCollation, SQLITE_UTF8, nullptr, germanCollation, nullptr);
     registerEngineFunctions(m_db);
+    registerSortKeyFunction(m_db);
+    m_sortKeyState = -1;
     // Reading the schema tells a damaged or foreign file apart before any window uses it.
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(m_db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
@@ -381,6 +385,7 @@ void Database::close() {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_sortKeyState = -1;
 }
 
 bool Database::execute(const QString& sql, const QVariantList& params, int* rowsAffected) {
@@ -419,6 +424,11 @@ bool Database::execute(const QString& sql, const QVariantList& params, int* rows
         sqlite3_finalize(st);
         return false;
     }
+    // A changed schema may have dropped or added the sort keys.
+    static const QRegularExpression ddl(QStringLiteral(R"(^\s*(create|drop|alter|pragma)\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(translated).hasMatch())
+        m_sortKeyState = -1;
     // The engine keeps the count of the last INSERT/UPDATE/DELETE across other statements.
     if (rowsAffected)
         *rowsAffected = sqlite3_total_changes64(m_db) == changesBefore ? 0 : sqlite3_changes(m_db);
@@ -533,9 +543,11 @@ QStringList Database::tables() {
 
 QStringList Database::columns(const QString& table) {
     QStringList out;
+    const bool catalogue = table.compare(QStringLiteral("Buch"), Qt::CaseInsensitive) == 0;
     Query q(*this, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}, true);
     while (q.next())
-        out << q.text(0);
+        if (!catalogue || !isSortKeyColumn(q.text(0))) // the data layer's own, not the user's
+            out << q.text(0);
     return out;
 }
 
@@ -721,8 +733,8 @@ QString Query::text(int column) const {
     if (!m_stmt || column < 0 || column >= columnCount() ||
         sqlite3_column_type(m_stmt, column) == SQLITE_NULL)
         return {};
-    const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
-    return QString::fromUtf16(p, sqlite3_column_bytes16(m_stmt, column) / 2);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
 }
 
 qint64 Query::int64(int column) const {

@@ -66,7 +66,7 @@ public:
     bool deleteRows(const QString& table, const QList<qint64>& rowids);
 
     QStringList tables();
-    QStringList columns(const QString& table);
+    QStringList columns(const QString& table); // Buch's sort keys (SortKeys.h) left out
     bool hasTable(const QString& table) { return tables().contains(table, Qt::CaseInsensitive); }
     bool hasColumn(const QString& table, const QString& column) {
         return columns(table).contains(column, Qt::CaseInsensitive);
@@ -86,6 +86,10 @@ public:
     int addOpenReader(std::function<void()> finish);
     void removeOpenReader(int id);
     void finishOpenReaders();
+
+    // What the sort keys of this connection's file were found to be (SortKeys.cpp), -1 unknown.
+    int sortKeyStateCache() const { return m_sortKeyState; }
+    void setSortKeyStateCache(int state) { m_sortKeyState = state; }
 
     // Sets lastError from the engine's current state (used by Query and Recordset).
     void setErrorFromEngine(int rc, const QString& context = {});
@@ -119,6 +123,7 @@ private:
     int m_nextReaderId = 1;
     QString m_path;
     bool m_readOnly = false;
+    int m_sortKeyState = -1;
     DbError m_error;
     qint64 m_stepDeadline = 0; // on the steady clock in ms; 0 while no limited step runs
 };

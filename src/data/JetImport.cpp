@@ -2,6 +2,8 @@
 
 #include "data/JetErrors.h"
 #include "data/JetStream.h"
+#include "data/Schema.h"
+#include "data/SortKeys.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -459,6 +461,9 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
         proc.exitCode() != 0)
         return stopped(QStringLiteral("ist abgebrochen."));
     writer.finish();
+    // A converted catalogue sorts through its keys from the first start on.
+    if (db.hasTable(kBuchTable))
+        ensureSortKeys(db);
     if (!db.commit())
         return abort(db.lastError());
     db.close();

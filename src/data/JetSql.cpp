@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
-#include <mutex>
 
 namespace data {
 
@@ -275,44 +274,62 @@ namespace {
 
 struct Token {
     enum Kind { Literal, Any, Digit, Star, Set } kind = Literal;
-    char16_t ch = 0;
+    char32_t ch = 0;
     bool negated = false;
-    QList<QPair<char16_t, char16_t>> ranges;
+    QList<QPair<char32_t, char32_t>> ranges;
 };
 
-inline char16_t fold(char16_t c) {
-    return QChar(c).toCaseFolded().unicode();
+// Case folding of the characters a catalogue mostly holds, looked up instead of asked for.
+struct FoldTable {
+    std::array<char32_t, 256> latin1{};
+    FoldTable() {
+        for (char32_t c = 0; c < 256; ++c)
+            latin1[c] = QChar::toCaseFolded(c);
+    }
+};
+
+inline char32_t fold(char32_t c) {
+    static const FoldTable table;
+    return c < 256 ? table.latin1[c] : QChar::toCaseFolded(c);
 }
 
+// The pattern by code points, each folded once.
 QList<Token> compile(const QString& pattern) {
+    const QList<uint> cps = pattern.toUcs4();
+    const qsizetype n = cps.size();
+    auto indexOf = [&](char32_t c, qsizetype from) {
+        for (qsizetype i = from; i < n; ++i)
+            if (cps[i] == c)
+                return i;
+        return qsizetype(-1);
+    };
     QList<Token> tokens;
-    for (int i = 0; i < pattern.size(); ++i) {
-        const char16_t c = pattern[i].unicode();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t c = cps[i];
         Token t;
-        if (c == u'*') {
+        if (c == U'*') {
             if (!tokens.isEmpty() && tokens.last().kind == Token::Star)
                 continue;
             t.kind = Token::Star;
-        } else if (c == u'?') {
+        } else if (c == U'?') {
             t.kind = Token::Any;
-        } else if (c == u'#') {
+        } else if (c == U'#') {
             t.kind = Token::Digit;
-        } else if (c == u'[') {
-            const int close =
-                pattern.indexOf(u']', i + 1 + (i + 1 < pattern.size() && pattern[i + 1] == u'!'));
+        } else if (c == U'[') {
+            const qsizetype close = indexOf(U']', i + 1 + (i + 1 < n && cps[i + 1] == U'!'));
             if (close < 0) {
                 t.ch = fold(c);
             } else {
                 t.kind = Token::Set;
-                int j = i + 1;
-                if (j < close && pattern[j] == u'!') {
+                qsizetype j = i + 1;
+                if (j < close && cps[j] == U'!') {
                     t.negated = true;
                     ++j;
                 }
                 while (j < close) {
-                    const char16_t a = fold(pattern[j].unicode());
-                    if (j + 2 < close && pattern[j + 1] == u'-') {
-                        const char16_t b = fold(pattern[j + 2].unicode());
+                    const char32_t a = fold(cps[j]);
+                    if (j + 2 < close && cps[j + 1] == U'-') {
+                        const char32_t b = fold(cps[j + 2]);
                         t.ranges.append({std::min(a, b), std::max(a, b)});
                         j += 3;
                     } else {
@@ -330,14 +347,14 @@ QList<Token> compile(const QString& pattern) {
     return tokens;
 }
 
-inline bool matchOne(const Token& t, char16_t c) {
+inline bool matchOne(const Token& t, char32_t c) {
     switch (t.kind) {
     case Token::Literal:
         return t.ch == c;
     case Token::Any:
         return true;
     case Token::Digit:
-        return c >= u'0' && c <= u'9';
+        return c >= U'0' && c <= U'9';
     case Token::Set: {
         bool in = false;
         for (const auto& r : t.ranges)
@@ -353,36 +370,69 @@ inline bool matchOne(const Token& t, char16_t c) {
     return false;
 }
 
-} // namespace
+// One code point of UTF-8 text at i and its length; a broken sequence counts as one character.
+inline char32_t decodeUtf8(const uchar* s, qsizetype n, qsizetype i, int* len) {
+    const uchar c = s[i];
+    if (c < 0x80) {
+        *len = 1;
+        return c;
+    }
+    const int follow = (c & 0xe0) == 0xc0 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 ? 3 : -1;
+    if (follow < 0 || i + follow >= n) {
+        *len = 1;
+        return 0xfffd;
+    }
+    char32_t cp = c & (0x3f >> follow);
+    for (int k = 1; k <= follow; ++k) {
+        const uchar f = s[i + k];
+        if ((f & 0xc0) != 0x80) {
+            *len = 1;
+            return 0xfffd;
+        }
+        cp = (cp << 6) | (f & 0x3f);
+    }
+    *len = follow + 1;
+    return cp;
+}
 
-bool likeMatchTokens(const QList<Token>& tokens, const char16_t* v, qsizetype n) {
+// Backtracking on the last star only; the text's characters are folded as they are read.
+template <class Decode> bool likeMatch(const QList<Token>& tokens, qsizetype n, Decode decode) {
     qsizetype ti = 0, vi = 0;
     qsizetype starTi = -1, starVi = 0;
     const qsizetype tn = tokens.size();
+    int len = 1;
     while (vi < n) {
         if (ti < tn && tokens[ti].kind == Token::Star) {
             starTi = ti++;
             starVi = vi;
             continue;
         }
-        if (ti < tn && matchOne(tokens[ti], fold(v[vi]))) {
+        const char32_t c = decode(vi, &len);
+        if (ti < tn && matchOne(tokens[ti], fold(c))) {
             ++ti;
-            ++vi;
+            vi += len;
             continue;
         }
         if (starTi < 0)
             return false;
         ti = starTi + 1;
-        vi = ++starVi;
+        decode(starVi, &len);
+        starVi += len;
+        vi = starVi;
     }
     while (ti < tn && tokens[ti].kind == Token::Star)
         ++ti;
     return ti == tn;
 }
 
+} // namespace
+
 bool jetLike(const QString& pattern, const QString& value) {
     const auto tokens = compile(pattern);
-    return likeMatchTokens(tokens, reinterpret_cast<const char16_t*>(value.utf16()), value.size());
+    const QByteArray utf8 = value.toUtf8();
+    const auto* s = reinterpret_cast<const uchar*>(utf8.constData());
+    return likeMatch(tokens, utf8.size(),
+                     [&](qsizetype i, int* len) { return decodeUtf8(s, utf8.size(), i, len); });
 }
 
 // Compiled pattern kept by the SQLite function between rows.
@@ -395,8 +445,10 @@ void* compileLikeForEngine(const QString& pattern) {
 void freeLikeForEngine(void* p) {
     delete static_cast<CompiledLike*>(p);
 }
-bool matchLikeForEngine(void* compiled, const char16_t* v, qsizetype n) {
-    return likeMatchTokens(static_cast<CompiledLike*>(compiled)->tokens, v, n);
+bool matchLikeForEngine(void* compiled, const char* v, qsizetype n) {
+    const auto* s = reinterpret_cast<const uchar*>(v);
+    return likeMatch(static_cast<CompiledLike*>(compiled)->tokens, n,
+                     [&](qsizetype i, int* len) { return decodeUtf8(s, n, i, len); });
 }
 
 // ---------------------------------------------------------------- German order
@@ -421,10 +473,9 @@ QCollator& collator() {
     return c;
 }
 
-const GermanTable& germanTable() {
-    static GermanTable table;
-    static std::once_flag once;
-    std::call_once(once, [] {
+GermanTable buildGermanTable() {
+    GermanTable table;
+    {
         QCollator& col = collator();
         QList<char16_t> chars;
         for (char16_t c = 0x20; c < 0x7f; ++c)
@@ -472,7 +523,13 @@ const GermanTable& germanTable() {
         table.sRank = table.primary['s'];
         table.primary[0xdf] = table.sRank; // ß expands to s s
         table.ready = true;
-    });
+    }
+    return table;
+}
+
+// Built once; a compare only reads it.
+const GermanTable& germanTable() {
+    static const GermanTable table = buildGermanTable();
     return table;
 }
 
@@ -490,6 +547,8 @@ inline int nextLatin1(const char* s, int len, int& i) {
     }
     if ((c & 0xe0) == 0xc0 && i + 1 < len) {
         const int cp = ((c & 0x1f) << 6) | (uchar(s[i + 1]) & 0x3f);
+        if (cp > 0xff) // Latin Extended and beyond: the table does not reach there
+            return -2;
         i += 2;
         return cp;
     }

@@ -1,9 +1,12 @@
 #include "data/Recordset.h"
 
 #include "data/JetSql.h"
+#include "data/Schema.h"
+#include "data/SortKeys.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace data {
@@ -69,6 +72,7 @@ void Recordset::close() {
     m_open = false;
     m_materialised = false;
     m_keysComplete = false;
+    m_orderKeysAfter = false;
     m_count = -1;
     m_table.clear();
     m_blobsApart = false;
@@ -98,7 +102,14 @@ bool Recordset::open(const QString& recordSource) {
     m_table = singleTableOf(m_translated);
     if (!m_table.isEmpty() && splitSelect(m_translated, &list, &rest)) {
         m_selectList = list;
+        const bool keyed = m_table.compare(kBuchTable, Qt::CaseInsensitive) == 0 && sortKeysReady(m_db);
         if (list.trimmed() == u"*") {
+            // The sort keys stay out of sight: they are the data layer's, not the user's.
+            for (int i = int(m_columns.size()) - 1; i >= 0 && keyed; --i)
+                if (isSortKeyColumn(m_columns[i])) {
+                    m_columns.removeAt(i);
+                    m_blobColumn.removeAt(i);
+                }
             QStringList cols;
             for (int i = 0; i < m_columns.size(); ++i)
                 cols << (m_blobColumn[i] ? QStringLiteral("NULL")
@@ -106,19 +117,18 @@ bool Recordset::open(const QString& recordSource) {
             m_selectList = cols.join(u',');
             m_blobsApart = true;
         }
-        // Without an order of its own a query shows the rows as stored, whichever index the
-        // engine would pick for the key set.
+        // Without an order of its own a query shows the rows as stored: its keys are read whole,
+        // through whichever narrow index the engine picks, and put in stored order here.
         const bool ordered = withoutOrderBy(rest).size() != rest.size();
+        m_orderKeysAfter = !ordered;
         const QString keySql =
-            QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), rest) +
-            (ordered ? QString() : QStringLiteral(" ORDER BY %1.rowid").arg(quoted(m_table)));
+            QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), keyed ? keyedKeyQuery(rest) : rest);
         m_keyQuery = std::make_unique<Query>(m_db, keySql, QVariantList{}, true);
         if (!m_keyQuery->isValid()) {
             m_keyQuery.reset();
             m_table.clear();
         } else {
             m_readerId = m_db.addOpenReader([this] { ensureKeys(INT_MAX - 1); });
-            m_countSql = QStringLiteral("SELECT COUNT(*) %1").arg(withoutOrderBy(rest));
         }
     }
     if (m_table.isEmpty() && !loadAllRows())
@@ -172,17 +182,11 @@ int Recordset::recordCount() {
         return 0;
     if (m_count >= 0)
         return m_count;
-    if (m_keysComplete) {
-        m_count = int(m_keys.size());
-        return m_count;
-    }
-    m_db.clearError();
-    Query q(m_db, m_countSql, {}, true);
-    if (q.next())
-        m_count = int(q.int64(0));
-    else
-        m_error = m_db.lastError();
-    return qMax(0, m_count);
+    // The keys and the count come from one pass: a filter runs once, and a jump to the last
+    // record finds its key at hand.
+    ensureKeys(INT_MAX - 1);
+    m_count = int(m_keys.size());
+    return m_count;
 }
 
 void Recordset::dropKeyQuery() {
@@ -196,6 +200,8 @@ void Recordset::dropKeyQuery() {
 bool Recordset::ensureKeys(int upToRow) {
     if (m_materialised)
         return upToRow < int(m_allRows.size());
+    if (m_orderKeysAfter)
+        upToRow = INT_MAX - 1;
     while (!m_keysComplete && m_keyQuery && int(m_keys.size()) <= upToRow) {
         if (m_keyQuery->next()) {
             m_keys.push_back(m_keyQuery->int64(0));
@@ -204,6 +210,8 @@ bool Recordset::ensureKeys(int upToRow) {
             if (m_db.lastError().isError())
                 m_error = m_db.lastError();
             dropKeyQuery();
+            if (m_orderKeysAfter)
+                std::sort(m_keys.begin(), m_keys.end());
             m_count = int(m_keys.size());
         }
     }

@@ -2,7 +2,7 @@
 //
 //   data::Recordset rs(db);
 //   if (!rs.open("select * from Buch order by Autor, Titel")) error(rs.lastError().text());
-//   rs.recordCount();             // COUNT query, no rows fetched
+//   rs.recordCount();             // all keys in one pass, no rows fetched
 //   rs.setAbsolutePosition(500);  // 0-based; bookmark() is the rowid of the base table
 //   rs.value(500, "Titel");       // any row, read in blocks
 //
@@ -75,7 +75,6 @@ private:
     QString m_translated;
     QString m_table;
     QString m_selectList;
-    QString m_countSql;
     bool m_blobsApart = false; // pictures read one at a time, not in blocks
     QStringList m_columns;
     QList<bool> m_blobColumn;
@@ -87,6 +86,7 @@ private:
     std::unique_ptr<Query> m_keyQuery;
     int m_readerId = 0; // registered with the database while m_keyQuery runs
     bool m_keysComplete = false;
+    bool m_orderKeysAfter = false; // read whole, then put in rowid order
     QHash<qint64, int> m_keyIndex; // rowid -> position, built on first findRowid
 
     // materialised rows for queries without rowid

@@ -91,8 +91,9 @@ bool createCatalogue(Database& db, SchemaWidth width) {
            ensureCatalogueIndexes(db);
 }
 
-bool ensureCatalogueIndexes(Database& db) {
-    return db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS BuchAutorTitel ON Buch (Autor, Titel)"));
+bool ensureCatalogueIndexes(Database& db, const SortKeyProgress& progress) {
+    return db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS BuchAutorTitel ON Buch (Autor, Titel)")) &&
+           ensureSortKeys(db, progress);
 }
 
 bool createLending(Database& db, SchemaWidth width) {

@@ -8,6 +8,8 @@
 // Text and memo columns are TEXT (so "0012" stays "0012"), the picture is a BLOB.
 #pragma once
 
+#include "data/SortKeys.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,9 +42,9 @@ QStringList oldAusleihColumns(); // AusleihSpalten without Vorname and ISBN13
 
 bool createCatalogue(Database& db, SchemaWidth width = SchemaWidth::Full);
 bool createLending(Database& db, SchemaWidth width = SchemaWidth::Full);
-// The index that keeps counting, the letter filter and the author sort of a big catalogue fast
-// (part of every new catalogue; the schema update adds it to older ones).
-bool ensureCatalogueIndexes(Database& db);
+// The indexes and German sort keys that keep counting, sorts and the letter filter of a big
+// catalogue fast (part of every new catalogue; the schema update adds them to older ones).
+bool ensureCatalogueIndexes(Database& db, const SortKeyProgress& progress = {});
 // A new SQLite file holding the one empty table of its kind; fails when the file exists.
 bool createEmptyDatabase(const QString& path, Kind kind, DbError* error = nullptr,
                          SchemaWidth width = SchemaWidth::Full);

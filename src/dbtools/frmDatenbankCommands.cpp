@@ -317,10 +317,11 @@ void frmDatenbank::mnuUpdate_Click() {
             m_rtfText->line(error.description);
             pump();
         }
-        // Older catalogues get the index new ones are made with; it only speeds things up, so
-        // it writes no log line and a failure stops nothing.
+        // Older catalogues get the indexes and sort keys new ones are made with; they only speed
+        // things up, so they write no log line and a failure stops nothing. The window stays
+        // alive while a big catalogue is keyed.
         if (m_traits.build == Build::Datenbank)
-            data::ensureCatalogueIndexes(*db);
+            data::ensureCatalogueIndexes(*db, [this](qint64, qint64) { pump(); });
 
         m_rtfText->setColour(Qt::black);
         m_held.reset();

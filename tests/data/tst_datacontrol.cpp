@@ -247,10 +247,12 @@ void TestDataControl::largeTableOpensLazily() {
     dc.setRecordSource("select * from Buch");
     QVERIFY(dc.refresh());
     QCOMPARE(dc.recordCount(), 200006);
-    QVERIFY(dc.recordset()->cachedBytes() < 1'000'000); // only the first block was read
+    // the keys of all rows, read with the count, and the rows of the first block only
+    const qint64 keys = 200006 * qint64(sizeof(qint64));
+    QVERIFY(dc.recordset()->cachedBytes() < keys + 1'000'000);
     QVERIFY(dc.moveLast());
     QCOMPARE(dc.fieldText("Autor"), QStringLiteral("Autor 200000"));
-    QVERIFY(dc.recordset()->cachedBytes() < 5'000'000);
+    QVERIFY(dc.recordset()->cachedBytes() < keys + 2'000'000);
 }
 
 void TestDataControl::pendingEditWrittenWhenLeft_data() {

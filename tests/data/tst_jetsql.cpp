@@ -110,6 +110,12 @@ void TestJetSql::like_data() {
                                      << "xabyabab" << true;
     QTest::newRow("unclosed bracket is literal") << "[ab"
                                                  << "[ab" << true;
+    QTest::newRow("question mark takes a whole character beyond the basic plane") << "Ton ?"
+                                                                                  << "Ton 𝄞" << true;
+    QTest::newRow("sharp s folds to itself") << "STRA?E"
+                                             << "straße" << true;
+    QTest::newRow("set of umlauts") << "[äöü]*"
+                                    << "Öl" << true;
 }
 
 void TestJetSql::like() {
@@ -123,7 +129,7 @@ void TestJetSql::like() {
 void TestJetSql::germanOrderMatchesCollator() {
     QCollator col(QLocale(QLocale::German, QLocale::Germany));
     col.setCaseSensitivity(Qt::CaseInsensitive);
-    const QString alphabet = QStringLiteral("aAäÄàáâåÅbBcçCÇeéèêëÉnñoOöÖóuUüÜsSßzZ019 -.,'&()!?/:;×ÿ€");
+    const QString alphabet = QStringLiteral("aAäÄàáâåÅbBcçCÇeéèêëÉnñoOöÖóuUüÜsSßzZ019 -.,'&()!?/:;×ÿ€ŁłŒœ");
     auto* rng = QRandomGenerator::global();
     for (int i = 0; i < 20000; ++i) {
         QString a, b;

@@ -1,6 +1,7 @@
 #include "catalogue/BuchStart.h"
 #include "catalogue/Buchbox.h"
 #include "lending/frmAusleihung.h"
+#include "viewer/SortKeyProgress.h"
 #include "viewer/ViewerState.h"
 
 #include "kit/MsgVemo.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     // The program owns the shared values and wires the windows; each window reaches the others
     // only through state.windows.
     viewer::ViewerState state;
+    viewer::installSortKeyProgress();
     state.StartDatei = catalogue::startDateiAus(QCoreApplication::arguments());
     catalogue::Buchbox window(state);
     state.windows.setCatalogue(&window);

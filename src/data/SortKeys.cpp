@@ -1,0 +1,334 @@
+#include "data/SortKeys.h"
+
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+#include <vector>
+
+namespace data {
+
+namespace {
+
+// The same collator QCollator builds for German, case-insensitive: ICU with normalisation,
+// secondary strength (case ignored, accents count), punctuation not ignored.
+UCollator* collator() {
+    thread_local struct Holder {
+        UCollator* c = nullptr;
+        Holder() {
+            UErrorCode status = U_ZERO_ERROR;
+            c = ucol_open("de_DE", &status);
+            if (U_FAILURE(status)) {
+                c = nullptr;
+                return;
+            }
+            ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+            ucol_setAttribute(c, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+            ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+            ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        }
+        ~Holder() {
+            if (c)
+                ucol_close(c);
+        }
+    } holder;
+    return holder.c;
+}
+
+// The collator's version as one number, kept in the file so keys of another version are redone.
+int collatorVersion() {
+    UCollator* c = collator();
+    if (!c)
+        return 0;
+    UVersionInfo v;
+    ucol_getVersion(c, v);
+    return int((quint32(v[0]) << 24) | (quint32(v[1]) << 16) | (quint32(v[2]) << 8) | quint32(v[3]));
+}
+
+// Key without its terminating zero; a key is never a prefix of a longer one's text, so memcmp
+// with shorter-first (the engine's blob order) equals the collation.
+void keyOf(const UChar* text, int32_t n, std::vector<uint8_t>& out) {
+    UCollator* c = collator();
+    out.resize(std::max<size_t>(out.size(), 64));
+    int32_t need = ucol_getSortKey(c, text, n, out.data(), int32_t(out.size()));
+    if (need > int32_t(out.size())) {
+        out.resize(size_t(need));
+        need = ucol_getSortKey(c, text, n, out.data(), int32_t(out.size()));
+    }
+    out.resize(size_t(std::max(0, need - 1)));
+}
+
+void sortKeyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !collator())
+        return;
+    const auto* p = static_cast<const UChar*>(sqlite3_value_text16(argv[0]));
+    const int n = sqlite3_value_bytes16(argv[0]) / 2;
+    thread_local std::vector<uint8_t> key;
+    keyOf(p, n, key);
+    sqlite3_result_blob(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
+}
+
+const QString kInsertTrigger = QStringLiteral("BuchSortNeu");
+const QString kUpdateTrigger = QStringLiteral("BuchSortGeaendert");
+const QString kOrderIndex = QStringLiteral("BuchSortierung");
+const QString kTitleIndex = QStringLiteral("BuchSortTitel");
+
+enum State { Unknown = -1, Absent = 0, Stale = 1, Ready = 2 };
+
+// Every column of Buch, its sort keys included.
+QStringList allColumns(Database& db) {
+    QStringList out;
+    Query q(db, QStringLiteral("SELECT name FROM pragma_table_info('Buch')"), {}, true);
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+State readState(Database& db) {
+    if (!db.isOpen() || !collator())
+        return Absent;
+    const QStringList cols = allColumns(db);
+    for (const QString& c : sortKeyedColumns())
+        if (!cols.contains(c, Qt::CaseInsensitive))
+            return Absent;
+    Query objects(db,
+                  QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'Buch' AND name IN "
+                                 "('%1', '%2', '%3', '%4')")
+                      .arg(kInsertTrigger, kUpdateTrigger, kOrderIndex, kTitleIndex),
+                  {}, true);
+    if (!objects.next() || objects.int64(0) != 4)
+        return Absent;
+    for (const QString& c : sortKeyedColumns())
+        if (!cols.contains(sortKeyColumn(c), Qt::CaseInsensitive))
+            return Absent;
+    Query version(db, QStringLiteral("PRAGMA user_version"), {}, true);
+    if (!version.next() || int(version.int64(0)) != collatorVersion())
+        return Stale;
+    return Ready;
+}
+
+State cachedState(Database& db) {
+    if (db.sortKeyStateCache() == Unknown)
+        db.setSortKeyStateCache(readState(db));
+    return State(db.sortKeyStateCache());
+}
+
+QString quoted(const QString& n) {
+    return u'"' + n + u'"';
+}
+
+// "SortAutor = german_sort_key(<prefix>"Autor"), ..."
+QString keyAssignments(const QString& prefix) {
+    QStringList sets;
+    for (const QString& c : sortKeyedColumns())
+        sets << QStringLiteral("%1 = german_sort_key(%2%3)").arg(quoted(sortKeyColumn(c)), prefix, quoted(c));
+    return sets.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QByteArray germanSortKey(const QString& text) {
+    if (!collator())
+        return {};
+    std::vector<uint8_t> key;
+    keyOf(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), key);
+    return QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size()));
+}
+
+void registerSortKeyFunction(sqlite3* db) {
+    sqlite3_create_function_v2(db, "german_sort_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                               sortKeyFunction, nullptr, nullptr, nullptr);
+}
+
+const QStringList& sortKeyedColumns() {
+    static const QStringList cols{QStringLiteral("Autor"), QStringLiteral("Titel")};
+    return cols;
+}
+
+QString sortKeyColumn(const QString& column) {
+    for (const QString& c : sortKeyedColumns())
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Sort") + c;
+    return {};
+}
+
+bool isSortKeyColumn(const QString& name) {
+    for (const QString& c : sortKeyedColumns())
+        if (name.compare(QStringLiteral("Sort") + c, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool sortKeysReady(Database& db) {
+    return cachedState(db) == Ready;
+}
+
+bool sortKeysMissing(Database& db) {
+    if (!db.isOpen() || db.isReadOnly() || !db.hasTable(kBuchTable) || !collator())
+        return false;
+    const QStringList cols = db.columns(kBuchTable);
+    for (const QString& c : sortKeyedColumns())
+        if (!cols.contains(c, Qt::CaseInsensitive))
+            return false; // a table without the keyed columns gets no keys
+    return cachedState(db) != Ready;
+}
+
+bool ensureSortKeys(Database& db, const SortKeyProgress& progress) {
+    if (!sortKeysMissing(db))
+        return true;
+    const bool own = !db.inTransaction();
+    if (own ? !db.beginTransaction() : !db.execute(QStringLiteral("SAVEPOINT sortkeys")))
+        return false;
+    auto run = [&](const QString& sql, const QVariantList& params = {}) {
+        Query q(db, sql, params, true);
+        if (!q.isValid())
+            return false;
+        q.next();
+        return !db.lastError().isError();
+    };
+    db.clearError();
+    bool ok = true;
+    const QStringList cols = allColumns(db);
+    for (const QString& c : sortKeyedColumns()) {
+        if (ok && !cols.contains(sortKeyColumn(c), Qt::CaseInsensitive))
+            ok = run(QStringLiteral("ALTER TABLE \"Buch\" ADD COLUMN %1 BLOB").arg(quoted(sortKeyColumn(c))));
+    }
+    if (ok) {
+        // Rows are keyed in runs of rowids, so a big catalogue shows how far it has come.
+        Query range(db, QStringLiteral("SELECT min(rowid), max(rowid), count(*) FROM \"Buch\""), {}, true);
+        qint64 lo = 0, hi = -1, total = 0;
+        if (range.next()) {
+            lo = range.int64(0);
+            hi = range.int64(1);
+            total = range.int64(2);
+        }
+        const qint64 span = hi - lo + 1;
+        const qint64 step = 20000;
+        for (qint64 from = lo; ok && from <= hi; from += step) {
+            ok = run(QStringLiteral("UPDATE \"Buch\" SET %1 WHERE rowid >= ? AND rowid < ?")
+                         .arg(keyAssignments({})),
+                     {from, from + step});
+            if (progress && span > 0)
+                progress(qMin(total, total * (from + step - lo) / span), total);
+        }
+    }
+    const QString keys = keyAssignments(QStringLiteral("new."));
+    ok = ok && run(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(kInsertTrigger))) &&
+         run(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(kUpdateTrigger))) &&
+         run(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON \"Buch\" BEGIN UPDATE \"Buch\" SET %2 WHERE "
+                            "rowid = new.rowid; END")
+                 .arg(quoted(kInsertTrigger), keys)) &&
+         run(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON \"Buch\" BEGIN UPDATE \"Buch\" SET %3 "
+                            "WHERE rowid = new.rowid; END")
+                 .arg(quoted(kUpdateTrigger), QStringLiteral("\"Autor\", \"Titel\""), keys)) &&
+         run(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortAutor\", \"SortTitel\")")
+                 .arg(quoted(kOrderIndex))) &&
+         run(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortTitel\")")
+                 .arg(quoted(kTitleIndex))) &&
+         run(QStringLiteral("PRAGMA user_version = %1").arg(collatorVersion()));
+    if (own) {
+        if (ok)
+            ok = db.commit();
+        else
+            db.rollback();
+    } else {
+        // Inside the caller's transaction only this step is undone.
+        const DbError e = db.lastError();
+        if (!ok)
+            db.execute(QStringLiteral("ROLLBACK TO sortkeys"));
+        db.execute(QStringLiteral("RELEASE sortkeys"));
+        if (!ok)
+            db.setError(e);
+    }
+    db.setSortKeyStateCache(Unknown);
+    if (progress && ok)
+        progress(1, 1);
+    return ok;
+}
+
+namespace {
+SortKeyProgress& progressHandler() {
+    static SortKeyProgress handler;
+    return handler;
+}
+} // namespace
+
+void setSortKeyProgressHandler(SortKeyProgress handler) {
+    progressHandler() = std::move(handler);
+}
+
+const SortKeyProgress& sortKeyProgressHandler() {
+    return progressHandler();
+}
+
+namespace {
+
+// Index of a trailing ORDER BY at depth 0 outside literals, -1 when none.
+int orderByAt(const QString& sql) {
+    static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    int depth = 0, at = -1;
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && (c == u'o' || c == u'O') && (i == 0 || !sql[i - 1].isLetterOrNumber()) &&
+                   orderBy.match(QStringView(sql).mid(i)).hasMatch()) {
+            at = i;
+        }
+    }
+    return at;
+}
+
+QString keyedTerm(const QString& term) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(?:"?Buch"?\.)?("?)(\w+)\1\s+COLLATE\s+DEUTSCH(\s+(?:ASC|DESC))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(term);
+    if (!m.hasMatch())
+        return term;
+    const QString key = sortKeyColumn(m.captured(2));
+    return key.isEmpty() ? term.trimmed() : quoted(key) + m.captured(3);
+}
+
+} // namespace
+
+QString keyedKeyQuery(const QString& rest) {
+    const int at = orderByAt(rest);
+    const QString head = at < 0 ? rest : rest.left(at);
+    QString order;
+    if (at >= 0) {
+        static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\s*)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QString list = rest.mid(at).remove(orderBy);
+        if (list.contains(u'(') || list.contains(u'\''))
+            return rest;
+        // A filtered query reads the table in stored order and sorts its matches by the keys:
+        // walking the index would fetch every row of the table from a place of its own.
+        static const QRegularExpression where(QStringLiteral(R"(\bwhere\b)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const bool filtered = where.match(head).hasMatch();
+        QStringList terms;
+        for (const QString& t : list.split(u',')) {
+            const QString term = keyedTerm(t);
+            terms << (filtered && term.startsWith(u'"') && isSortKeyColumn(term.section(u'"', 1, 1))
+                          ? u'+' + term
+                          : term);
+        }
+        order = QStringLiteral("ORDER BY ") + terms.join(QStringLiteral(", "));
+    }
+    return order.isEmpty() ? head : head.trimmed() + u' ' + order;
+}
+
+} // namespace data

@@ -1,0 +1,57 @@
+// German sort keys kept beside the text of the catalogue, so sorts and the letter filter run
+// through a binary index instead of comparing every pair of rows with the German collation.
+//
+//   data::germanSortKey("Äpfel") < data::germanSortKey("Apfelbaum")  // bytewise, as the collation
+//   data::ensureSortKeys(db, progress);   // adds or refreshes the keys of Buch (one transaction)
+//   if (data::sortKeysReady(db)) sql = data::keyedKeyQuery(sql);   // for a key query on Buch
+//
+// Buch carries one key column per keyed text column (SortAutor beside Autor ...), filled by
+// triggers on every insert and update, and indexed. Keys are only used when they were made by
+// the collation this program runs with (its version is kept in the file's user_version); a
+// read-only catalogue without them opens on the slower path through the collation.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct sqlite3;
+
+namespace data {
+
+class Database;
+
+// Binary-comparable key of a text in German order (case-insensitive, umlauts beside their base
+// letter): memcmp order of two keys equals germanCompare of the texts.
+QByteArray germanSortKey(const QString& text);
+
+// Registers german_sort_key(text) -> blob (deterministic; Null stays Null).
+void registerSortKeyFunction(sqlite3* db);
+
+// Keyed columns of Buch and the name of each one's key column.
+const QStringList& sortKeyedColumns();
+QString sortKeyColumn(const QString& column); // empty when the column has no key
+bool isSortKeyColumn(const QString& name);
+
+// Whether the open database holds current keys for Buch (checked once per connection).
+bool sortKeysReady(Database& db);
+// Whether a writable catalogue lacks keys that ensureSortKeys would add.
+bool sortKeysMissing(Database& db);
+
+// Adds the key columns, triggers and indexes to Buch, or refreshes keys made by another collation
+// version, in one transaction (inside the caller's when one is open). Nothing else changes.
+// progress(done, total) is called now and then while rows are keyed.
+using SortKeyProgress = std::function<void(qint64 done, qint64 total)>;
+bool ensureSortKeys(Database& db, const SortKeyProgress& progress = {});
+
+// A progress display for keying a catalogue that a program opens writable; set by the programs.
+void setSortKeyProgressHandler(SortKeyProgress handler);
+const SortKeyProgress& sortKeyProgressHandler();
+
+// Rewrites the FROM part of a key query on Buch (translated dialect: "FROM Buch [WHERE ..]
+// [ORDER BY ..]") to sort by the keys: the whole table through their index, a filtered one by
+// sorting its matches. Same rows; rows the collation holds equal may come in another order.
+QString keyedKeyQuery(const QString& fromAndRest);
+
+} // namespace data

@@ -1,0 +1,324 @@
+// German sort keys beside the catalogue's text: the same order as the collation, kept by every
+// write, added to catalogues that lack them, and readable by the engine's own shell.
+#include "data/DataControl.h"
+#include "data/Database.h"
+#include "data/JetSql.h"
+#include "data/Recordset.h"
+#include "data/Schema.h"
+#include "data/SortKeys.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace data;
+
+namespace {
+
+int sign(int v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+const QStringList& germanNames() {
+    static const QStringList names{"Müller",
+                                   "Mueller",
+                                   "Muller",
+                                   "müller",
+                                   "MÜLLER",
+                                   "Mülheim",
+                                   "Mull",
+                                   "Ärger",
+                                   "Arger",
+                                   "Aerger",
+                                   "arg",
+                                   "Öl",
+                                   "Ol",
+                                   "Oel",
+                                   "Ölberg",
+                                   "Übel",
+                                   "Ubel",
+                                   "über",
+                                   "Uebel",
+                                   "Straße",
+                                   "Strasse",
+                                   "Strassburg",
+                                   "Straßburg",
+                                   "Strasze",
+                                   "Maß",
+                                   "Mass",
+                                   "Masse",
+                                   "Maßstab",
+                                   "von Goethe",
+                                   "Von Goethe",
+                                   "van der Berg",
+                                   "Van Der Berg",
+                                   "de la Motte",
+                                   "Goethe",
+                                   "Vondel",
+                                   "d'Annunzio",
+                                   "O'Brien",
+                                   "Obrien",
+                                   "Zweig",
+                                   "zweig",
+                                   "ZWEIG",
+                                   "Zürich",
+                                   "Zuerich",
+                                   "Zuse",
+                                   "a",
+                                   "A",
+                                   "ä",
+                                   "Ä",
+                                   "",
+                                   "1984",
+                                   "2001",
+                                   "10",
+                                   "Éluard",
+                                   "Eluard",
+                                   "Ève",
+                                   "Ça ira",
+                                   "Çelik",
+                                   "Ångström",
+                                   "Angst",
+                                   "Ærø",
+                                   "Œuvre",
+                                   "Oeuvre",
+                                   "Łódź",
+                                   "Lodz",
+                                   "Кафка",
+                                   "Kafka",
+                                   "徐志摩",
+                                   "-Strich",
+                                   " Leer",
+                                   "Ende."};
+    return names;
+}
+
+void fillCatalogue(Database& db, const QStringList& authors) {
+    db.beginTransaction();
+    int i = 0;
+    for (const QString& a : authors)
+        db.insertRow(kBuchTable, {{"Autor", a}, {"Titel", QStringLiteral("Band %1").arg(i++ % 3)}});
+    db.commit();
+}
+
+QStringList column(Recordset& rs, const QString& name) {
+    QStringList out;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        out << rs.text(r, rs.fieldIndex(name));
+    return out;
+}
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Autor/Titel pairs ordered by the collation itself, ties of both allowed in any order.
+void verifyGermanOrder(const QStringList& authors, const QStringList& titles) {
+    for (int i = 1; i < authors.size(); ++i) {
+        const int a = germanCompare(authors[i - 1], authors[i]);
+        QVERIFY2(
+            a < 0 || (a == 0 && germanCompare(titles[i - 1], titles[i]) <= 0),
+            qPrintable(authors[i - 1] + " / " + titles[i - 1] + " before " + authors[i] + " / " + titles[i]));
+    }
+}
+
+} // namespace
+
+class TestSortKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void keysFollowTheCollation_data();
+    void keysFollowTheCollation();
+    void sortsThroughKeys_data();
+    void sortsThroughKeys();
+    void writesKeepKeys();
+    void catalogueWithoutKeys();
+    void shellReadsTheKeys();
+
+private:
+    QString catalogue(const QString& name, const QStringList& authors, bool keys = true);
+    QTemporaryDir m_dir;
+};
+
+QString TestSortKeys::catalogue(const QString& name, const QStringList& authors, bool keys) {
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    Database db;
+    if (!db.open(path, Database::Mode::Create))
+        return {};
+    if (keys) {
+        createCatalogue(db);
+    } else {
+        // as a catalogue of an earlier release was made
+        db.execute("CREATE TABLE Buch (" + BuchSpalten().join(" TEXT, ") + " TEXT, Bild BLOB)");
+    }
+    fillCatalogue(db, authors);
+    return path;
+}
+
+void TestSortKeys::keysFollowTheCollation_data() {
+    QTest::addColumn<QStringList>("names");
+    const QStringList all = germanNames();
+    QTest::newRow("umlauts") << QStringList{all.mid(0, 19)};
+    QTest::newRow("sharp s") << QStringList{all.mid(19, 9)};
+    QTest::newRow("particles and apostrophes") << QStringList{all.mid(28, 10)};
+    QTest::newRow("case") << QStringList{all.mid(38, 11)};
+    QTest::newRow("digits, accents, other scripts, punctuation") << QStringList{all.mid(49)};
+    QTest::newRow("all together") << all;
+}
+
+void TestSortKeys::keysFollowTheCollation() {
+    QFETCH(QStringList, names);
+    for (const QString& a : names)
+        for (const QString& b : names) {
+            const int byKey = sign(germanSortKey(a).compare(germanSortKey(b)));
+            QVERIFY2(byKey == sign(germanCompare(a, b)),
+                     qPrintable(QStringLiteral("%1 <> %2: key %3, collation %4")
+                                    .arg(a, b)
+                                    .arg(byKey)
+                                    .arg(germanCompare(a, b))));
+        }
+}
+
+void TestSortKeys::sortsThroughKeys_data() {
+    QTest::addColumn<QString>("source");
+    const QString b = "select * from Buch ";
+    QTest::newRow("default order") << b + "order by Autor, Titel";
+    QTest::newRow("header sort ascending") << b + "order by Autor ASC";
+    QTest::newRow("header sort descending") << b + "order by Titel DESC";
+    QTest::newRow("letter m") << b + "where Autor like 'm*' order by Autor, Titel";
+    QTest::newRow("letter z") << b + "where Autor like 'z*' order by Autor, Titel";
+    QTest::newRow("letter ä") << b + "where Autor like 'ä*' order by Autor, Titel";
+    QTest::newRow("letter on the title") << b + "where Titel like 'b*' order by Autor, Titel";
+    QTest::newRow("prefix of two letters") << b + "where Autor like 'st*' order by Autor, Titel";
+    QTest::newRow("search") << b + "where Autor like '*er*' or Titel like '*2*' order by Autor, Titel";
+    QTest::newRow("column without keys") << b + "order by Verlag, Autor DESC";
+}
+
+// The keyed file gives the same rows in the collation's order as a file sorted by the collation.
+void TestSortKeys::sortsThroughKeys() {
+    QFETCH(QString, source);
+    const QString keyed = catalogue("keyed.mdb", germanNames());
+    const QString plain = catalogue("plain.mdb", germanNames(), false);
+    Database k, p;
+    QVERIFY(k.open(keyed) && p.open(plain, Database::Mode::ReadOnly));
+    QVERIFY(sortKeysReady(k));
+    QVERIFY(!sortKeysReady(p));
+    Recordset rk(k), rp(p);
+    QVERIFY2(rk.open(source), qPrintable(rk.lastError().text()));
+    QVERIFY2(rp.open(source), qPrintable(rp.lastError().text()));
+    QVERIFY(rk.isUpdatable());                  // still a key set on the table, not every row read whole
+    QCOMPARE(rk.fieldNames(), rp.fieldNames()); // the keys stay out of sight
+    const QStringList authors = column(rk, "Autor"), titles = column(rk, "Titel");
+    QStringList sortedHere = authors, sortedThere = column(rp, "Autor");
+    sortedHere.sort();
+    sortedThere.sort();
+    QCOMPARE(sortedHere, sortedThere);
+    QVERIFY(!authors.isEmpty());
+    if (source.contains("order by Autor, Titel") || source.endsWith("Autor ASC"))
+        verifyGermanOrder(authors, titles);
+    if (source.endsWith("Titel DESC"))
+        for (int i = 1; i < titles.size(); ++i)
+            QVERIFY(germanCompare(titles[i - 1], titles[i]) >= 0);
+}
+
+void TestSortKeys::writesKeepKeys() {
+    const QString path = catalogue("writes.mdb", {"Zweig", "Mann"});
+    DataControl dc;
+    dc.setDatabaseName(path);
+    dc.setRecordSource("select * from Buch order by Autor, Titel");
+    QVERIFY(dc.refresh());
+    QVERIFY(!dc.fieldNames().contains("SortAutor"));
+    // an edit through the bound record, an insert and an action statement
+    QCOMPARE(dc.fieldText("Autor"), QString("Mann"));
+    dc.setField("Autor", "Ärzte");
+    QVERIFY(dc.updateRecord());
+    QVERIFY(dc.database()->insertRow(kBuchTable, {{"Autor", "Übel"}, {"Titel", "x"}}) > 0);
+    QVERIFY(dc.execute("update Buch set Autor = 'Öl' where Autor = 'Zweig'"));
+    QVERIFY(dc.refresh());
+    Recordset* rs = dc.recordset();
+    QCOMPARE(column(*rs, "Autor"), (QStringList{"Ärzte", "Öl", "Übel"}));
+}
+
+void TestSortKeys::catalogueWithoutKeys() {
+    const QString path = catalogue("old.mdb", germanNames(), false);
+    // read-only: opens and sorts on the slower path, the file stays as it was
+    const QByteArray before = fileHash(path);
+    {
+        DataControl dc;
+        dc.setReadOnly(true);
+        dc.setDatabaseName(path);
+        dc.setRecordSource("select * from Buch order by Autor, Titel");
+        QVERIFY2(dc.refresh(), qPrintable(dc.lastError().text()));
+        QCOMPARE(dc.recordCount(), int(germanNames().size()));
+        verifyGermanOrder(column(*dc.recordset(), "Autor"), column(*dc.recordset(), "Titel"));
+    }
+    QCOMPARE(fileHash(path), before);
+    // writable: keyed once, with progress, and nothing else changed
+    QList<qint64> seen;
+    setSortKeyProgressHandler([&](qint64 done, qint64 total) { seen << (total ? done * 100 / total : 100); });
+    QStringList rowsBefore;
+    {
+        Database db;
+        QVERIFY(db.open(path, Database::Mode::ReadOnly));
+        Query q(db, "select * from Buch order by rowid", {}, true);
+        while (q.next())
+            rowsBefore << q.text(0) + '|' + q.text(1) + '|' + q.text(2);
+    }
+    {
+        DataControl dc;
+        dc.setDatabaseName(path);
+        dc.setRecordSource("select * from Buch order by Autor, Titel");
+        QVERIFY(dc.refresh());
+        QVERIFY(sortKeysReady(*dc.database()));
+        QCOMPARE(dc.fieldNames(), BuchSpalten() + QStringList{"Bild"});
+        verifyGermanOrder(column(*dc.recordset(), "Autor"), column(*dc.recordset(), "Titel"));
+    }
+    setSortKeyProgressHandler({});
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.last(), 100);
+    Database db;
+    QVERIFY(db.open(path, Database::Mode::ReadOnly));
+    QStringList rowsAfter;
+    Query q(db, "select * from Buch order by rowid", {}, true);
+    while (q.next())
+        rowsAfter << q.text(0) + '|' + q.text(1) + '|' + q.text(2);
+    QCOMPARE(rowsAfter, rowsBefore);
+    QVERIFY(sortKeysReady(db));
+    // the second writable open finds the keys and writes nothing
+    db.close();
+    const QByteArray keyed = fileHash(path);
+    {
+        DataControl dc;
+        dc.setDatabaseName(path);
+        dc.setRecordSource("select * from Buch");
+        QVERIFY(dc.refresh());
+    }
+    QCOMPARE(fileHash(path), keyed);
+}
+
+void TestSortKeys::shellReadsTheKeys() {
+    const QString shell = QStandardPaths::findExecutable("sqlite3");
+    if (shell.isEmpty())
+        QSKIP("the sqlite3 shell is not installed");
+    const QString path = catalogue("shell.mdb", germanNames());
+    QProcess p;
+    p.start(shell, {"-readonly", path, "select Autor from Buch order by SortAutor, SortTitel;"});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QStringList authors = out.split('\n');
+    authors.removeLast();
+    QCOMPARE(authors.size(), germanNames().size());
+    for (int i = 1; i < authors.size(); ++i)
+        QVERIFY2(germanCompare(authors[i - 1], authors[i]) <= 0,
+                 qPrintable(authors[i - 1] + " / " + authors[i]));
+}
+
+QTEST_GUILESS_MAIN(TestSortKeys)
+#include "tst_sortkeys.moc"
