@@ -8,6 +8,7 @@
 #include "catalogue/CoverStrip.h"
 #include "catalogue/DataNavigator.h"
 #include "catalogue/EbookMedia.h"
+#include "catalogue/DialogCommands.h"
 #include "catalogue/EditGuard.h"
 #include "catalogue/FieldLabels.h"
 #include "catalogue/FullTextSearch.h"
@@ -85,6 +86,7 @@ Buchbox::Buchbox(ViewerState& state, QWidget* parent)
     m_fullText = std::make_unique<FullTextSearch>(*this);
     wireSearchCommands();
     m_commands = std::make_unique<CommandSurface>(*this);
+    new DialogCommands(*this);
     connect(m_binding.get(), &CatalogueBinding::repositioned, m_display.get(), &RecordDisplay::reposition);
     connect(&m_binding->Data1(), &data::DataControl::refreshed, this, [this] { m_arranged = false; });
     auto* navigator = new DataNavigator(m_binding->Data1(), QStringLiteral("     Blättern"), m_client);

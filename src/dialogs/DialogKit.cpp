@@ -6,6 +6,7 @@
 #include "platform/VbRuntime.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -86,6 +87,13 @@ void StoredPlacement::save(QWidget* window) const {
 void placeTwips(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(platform::twipsToPixelsX(left), platform::twipsToPixelsY(top),
                    platform::twipsToPixelsX(width), platform::twipsToPixelsY(height));
+}
+
+void fitLabel(QLabel* label) {
+    QFont f = label->font();
+    while (QFontMetrics(f).horizontalAdvance(label->text()) > label->width() && f.pointSizeF() > 6)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    label->setFont(f);
 }
 
 QWidget* makeBanner(QWidget* parent, const QString& title, int widthTwips, int heightTwips, int logoLeftTwips,

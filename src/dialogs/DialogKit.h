@@ -46,4 +46,8 @@ QWidget* makeBanner(QWidget* parent, const QString& title, int widthTwips, int h
 // Places a child in twips as designed.
 void placeTwips(QWidget* w, int left, int top, int width, int height);
 
+// Where the design font is missing a wider one stands in; a label's text then gets a smaller size
+// until it fits the label's designed width.
+void fitLabel(QLabel* label);
+
 } // namespace dialogs

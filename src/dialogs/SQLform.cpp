@@ -68,6 +68,7 @@ SQLform::SQLform(viewer::ViewerState& state, QWidget* parent)
     lp.setColor(QPalette::WindowText, QColor(0x1E, 0x1E, 0x1E));
     label->setPalette(lp);
     placeTwips(label, 150, 1080, 2100, 225);
+    fitLabel(label);
     optSql[0] = new QRadioButton(QStringLiteral("RecordSource"), this);
     placeTwips(optSql[0], 3900, 1065, 1665, 240);
     optSql[1] = new QRadioButton(QStringLiteral("Execute"), this);

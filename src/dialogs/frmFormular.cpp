@@ -9,6 +9,7 @@
 #include "platform/CommonDialogs.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
+#include "platform/WindowRegistry.h"
 #include "richtext/RichTextBox.h"
 #include "viewer/ViewerState.h"
 
@@ -128,6 +129,7 @@ frmFormular::frmFormular(viewer::ViewerState& state, QWidget* parent)
     setObjectName(QStringLiteral("frmFormular"));
     setWindowTitle(QStringLiteral("Formular"));
     setAttribute(Qt::WA_DeleteOnClose);
+    platform::registerWindow(this);
     buildMenus();
     buildControls();
     // Load
@@ -248,7 +250,6 @@ void frmFormular::buildControls() {
 
     rtfText = new richtext::RichTextBox(central);
     rtfText->setObjectName(QStringLiteral("rtfText"));
-    rtfText->setAcceptRichText(false);
     placeTwips(rtfText, 75, 600, 11500, 7000);
     rtfText->installEventFilter(this);
     setFocusProxy(rtfText);

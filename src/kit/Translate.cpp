@@ -18,6 +18,8 @@ namespace kit {
 
 namespace {
 
+constexpr qint64 kMaxPageBytes = 8 * 1024 * 1024;
+
 QString& addressOverride() {
     static QString address;
     return address;
@@ -73,9 +75,11 @@ QUrl translationRequestUrl(const QString& text, const QString& sourceLanguage,
     QString base = translationPageAddress();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    // Every value is percent-encoded, so a text cannot add keys or change the address.
-    return QUrl::fromEncoded(base.toUtf8() + "/?sl=" + sl + "&tl=" + tl + "#" + tl + "%7C" + sl + "%7C" +
-                                 QUrl::toPercentEncoding(text),
+    // Every value is percent-encoded, so a text cannot add keys or change the address. The text
+    // also goes into the query: a page fetched without a browser never sees the part after "#".
+    const QByteArray q = QUrl::toPercentEncoding(text);
+    return QUrl::fromEncoded(base.toUtf8() + "/?sl=" + sl + "&tl=" + tl + "&q=" + q + "#" + tl + "%7C" + sl +
+                                 "%7C" + q,
                              QUrl::StrictMode);
 }
 
@@ -128,6 +132,14 @@ bool TextUebersetzen(const QString& text, const QString& sourceLanguage, const Q
     // take no input, as the caller waits for the answer.
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A page far larger than any translation is not read to its end.
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > kMaxPageBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -140,10 +152,27 @@ bool TextUebersetzen(const QString& text, const QString& sourceLanguage, const Q
     }
 
     bool ok = false;
-    if (reply && reply->isFinished()) {
+    if (tooLarge) {
+        report(parent, silent,
+               QStringLiteral(
+                   "Die Antwort der Übersetzungsseite ist zu groß (mehr als %1 MB) und wird nicht gelesen.")
+                   .arg(kMaxPageBytes / (1024 * 1024)),
+               7);
+    } else if (reply && !reply->isFinished()) {
+        report(parent, silent,
+               QStringLiteral("Die Übersetzungsseite hat nicht innerhalb von %1 Sekunden geantwortet.")
+                   .arg(timeoutSeconds),
+               QNetworkReply::TimeoutError);
+    } else if (reply) {
         const QNetworkReply::NetworkError error = reply->error();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (error != QNetworkReply::NoError && status == 0) {
+        if (status >= 400) {
+            report(parent, silent,
+                   QStringLiteral("Die Übersetzungsseite meldet den Fehler %1 (%2).")
+                       .arg(status)
+                       .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
+                   status);
+        } else if (error != QNetworkReply::NoError && status == 0) {
             // The page could not be reached at all.
             report(
                 parent, silent,

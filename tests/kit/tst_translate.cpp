@@ -10,7 +10,7 @@ namespace {
 // A translation page on this machine that answers as each test tells it to.
 class TestPage : public QObject {
 public:
-    enum class Mode { Page, Silent, Garbage, NotFound };
+    enum class Mode { Page, Silent, Garbage, NotFound, Huge };
 
     TestPage() {
         m_server.listen(QHostAddress::LocalHost);
@@ -43,6 +43,12 @@ private:
         case Mode::NotFound:
             reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             break;
+        case Mode::Huge: {
+            const QByteArray body = "<div id=\"result_box\">" + QByteArray(50 * 1024 * 1024, 'x') + "</div>";
+            reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + body;
+            break;
+        }
         }
         s->write(reply);
         s->disconnectFromHost();
@@ -88,7 +94,7 @@ private slots:
                                       QStringLiteral("DE"), translated, 0, 3, false),
                  ok);
         QCOMPARE(translated.simplified(), result.simplified());
-        QCOMPARE(page.m_requests, QList<QByteArray>{"GET /?sl=EN&tl=DE HTTP/1.1"});
+        QCOMPARE(page.m_requests, QList<QByteArray>{"GET /?sl=EN&tl=DE&q=Hello%20world HTTP/1.1"});
         QVERIFY(platform::shownLog().isEmpty());
     }
 
@@ -134,14 +140,20 @@ private slots:
         QVERIFY(page.m_requests.isEmpty());
     }
 
-    void badPagesGiveFalse_data() {
+    void badPagesAreReported_data() {
         QTest::addColumn<int>("mode");
-        QTest::newRow("never answers") << int(TestPage::Mode::Silent);
-        QTest::newRow("garbage") << int(TestPage::Mode::Garbage);
-        QTest::newRow("not found") << int(TestPage::Mode::NotFound);
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("never answers")
+            << int(TestPage::Mode::Silent) << 1 << "nicht innerhalb von 1 Sekunden";
+        QTest::newRow("garbage") << int(TestPage::Mode::Garbage) << 1 << "nicht erreichbar";
+        QTest::newRow("not found") << int(TestPage::Mode::NotFound) << 1 << "Fehler 404";
+        QTest::newRow("50 MB") << int(TestPage::Mode::Huge) << 20 << "zu groß";
     }
-    void badPagesGiveFalse() {
+    void badPagesAreReported() {
         QFETCH(int, mode);
+        QFETCH(int, seconds);
+        QFETCH(QString, message);
         TestPage page;
         page.m_mode = TestPage::Mode(mode);
         kit::setTranslationPageAddressForTests(page.address());
@@ -150,9 +162,12 @@ private slots:
         clock.start();
         platform::enqueueAnswer(QStringLiteral("Ok"));
         QVERIFY(!kit::TextUebersetzen(QStringLiteral("Hallo"), QStringLiteral("DE"), QStringLiteral("EN"),
-                                      translated, 0, 1, false));
-        QVERIFY(clock.elapsed() < 5000);
+                                      translated, 0, seconds, false));
+        QVERIFY(clock.elapsed() < seconds * 1000 + 4000);
         QCOMPARE(translated, QString());
+        QCOMPARE(platform::shownLog().size(), 1);
+        QVERIFY2(platform::shownLog().first().at(2).contains(message),
+                 qPrintable(platform::shownLog().first().at(2)));
     }
 
     void unreachablePageIsReported() {
@@ -176,9 +191,10 @@ private slots:
         kit::setTranslationPageAddressForTests(QStringLiteral("http://seite.test/"));
         const QUrl url = kit::translationRequestUrl(QStringLiteral("a&b#c|d ä?x=1"), QStringLiteral("DE"),
                                                     QStringLiteral("EN"));
-        QCOMPARE(url.toEncoded(),
-                 QByteArray("http://seite.test/?sl=DE&tl=EN#EN%7CDE%7Ca%26b%23c%7Cd%20%C3%A4%3Fx%3D1"));
-        QCOMPARE(url.query(), QStringLiteral("sl=DE&tl=EN"));
+        QCOMPARE(url.toEncoded(), QByteArray("http://seite.test/?sl=DE&tl=EN&q=a%26b%23c%7Cd%20%C3%A4%3Fx%3D1"
+                                             "#EN%7CDE%7Ca%26b%23c%7Cd%20%C3%A4%3Fx%3D1"));
+        QCOMPARE(url.query(QUrl::FullyEncoded),
+                 QStringLiteral("sl=DE&tl=EN&q=a%26b%23c%7Cd%20%C3%A4%3Fx%3D1"));
     }
 };
 
