@@ -4,8 +4,10 @@
 #include "catalogue/CatalogueSearches.h"
 
 #include "data/DataControl.h"
+#include "data/Database.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
+#include "data/JetSql.h"
 #include "data/Schema.h"
 #include "kit/MsgVemo.h"
 #include "platform/Twips.h"
@@ -114,18 +116,43 @@ void LetterFilter::ButtonAlpabeth_MouseUp(int index) {
             }
         }
         const int last = grid.rows() - 1;
-        for (int r = 1; r <= last; ++r) {
-            const QString cell = grid.textMatrix(r, c);
-            if (!cell.isEmpty() && cell.at(0).toUpper() == upper) {
-                if (r < last)
-                    grid.setTopRow(r);
-                break;
-            }
-        }
+        const int r = firstRowStartingWith(upper, c);
+        if (r > 0 && r < last)
+            grid.setTopRow(r);
     }
     QCoreApplication::processEvents();
     QApplication::restoreOverrideCursor();
     m_window.TabelleAnordnen();
+}
+
+int LetterFilter::firstRowStartingWith(QChar upper, int c) {
+    data::FlexGrid& grid = m_window.binding().grid();
+    data::DataControl& data1 = m_window.binding().Data1();
+    // One column of the record source in its own order reads far less than the grid's rows.
+    const QString field = m_window.binding().gridModel().fieldName(c);
+    if (data::Database* db = data1.database(); db && !field.isEmpty() && !field.contains(QLatin1Char('"'))) {
+        data::Query q(*db,
+                      QStringLiteral("select \"") + field + QStringLiteral("\" from (") +
+                          data::translateJetSql(data1.recordSource()) + QLatin1Char(')'),
+                      {}, true);
+        if (q.isValid()) {
+            int r = 0;
+            while (q.next()) {
+                ++r;
+                const QString cell = q.text(0);
+                if (!cell.isEmpty() && cell.at(0).toUpper() == upper)
+                    return r;
+            }
+            if (r == grid.rows() - 1)
+                return -1;
+        }
+    }
+    for (int r = 1; r < grid.rows(); ++r) {
+        const QString cell = grid.textMatrix(r, c);
+        if (!cell.isEmpty() && cell.at(0).toUpper() == upper)
+            return r;
+    }
+    return -1;
 }
 
 void LetterFilter::chkTabelle_Click() {

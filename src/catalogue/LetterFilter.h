@@ -39,6 +39,8 @@ protected:
 
 private:
     QString chosenColumn() const;
+    // Grid row of the first record whose cell in column c begins with the letter, -1 for none.
+    int firstRowStartingWith(QChar upper, int c);
     void updateTip(const QPoint& pos);
 
     Buchbox& m_window;
