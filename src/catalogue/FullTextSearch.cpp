@@ -2,8 +2,11 @@
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
 
+#include "data/DataControl.h"
+#include "data/Database.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
+#include "data/JetSql.h"
 #include "kit/Helpers.h"
 #include "platform/Paths.h"
 #include "platform/Sound.h"
@@ -19,6 +22,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTextCursor>
+#include <memory>
 
 namespace catalogue {
 
@@ -97,18 +101,49 @@ void FullTextSearch::Suchen() {
     const int last = grid.rows() - 1;
     const int cols = grid.cols();
     int found = -1;
-    for (int r = qMax(1, SuchZeile); r <= last && found < 0; ++r) {
-        bool candidate = false;
-        for (int c = 0; c < cols && !candidate; ++c)
-            candidate = model.cellText(r - 1, c).contains(term, Qt::CaseInsensitive);
-        if (!candidate)
-            continue;
+    auto tryRow = [&](int r) {
         m_window.CoverFolgenEinmalAus = true;
         if (r > 0 && r < last)
             grid.setTopRow(r);
         grid.setRow(r);
         if (markHits(term))
             found = r;
+    };
+    // The rows are read in one pass over the record source, the grid's columns in its order;
+    // only a row holding the term is shown.
+    QStringList fields;
+    bool plainNames = true;
+    for (int c = 0; c < cols; ++c) {
+        plainNames = plainNames && !model.fieldName(c).contains(QLatin1Char('"'));
+        fields << QLatin1Char('"') + model.fieldName(c) + QLatin1Char('"');
+    }
+    data::DataControl& data1 = m_window.binding().Data1();
+    std::unique_ptr<data::Query> rows;
+    if (data1.database() && cols > 0 && plainNames)
+        rows = std::make_unique<data::Query>(
+            *data1.database(),
+            QStringLiteral("select ") + fields.join(QLatin1Char(',')) + QStringLiteral(" from (") +
+                data::translateJetSql(data1.recordSource()) + QLatin1Char(')'),
+            QVariantList{}, true);
+    if (rows && rows->isValid()) {
+        int r = 0;
+        while (found < 0 && rows->next()) {
+            if (++r < SuchZeile)
+                continue;
+            bool candidate = false;
+            for (int c = 0; c < cols && !candidate; ++c)
+                candidate = rows->text(c).contains(term, Qt::CaseInsensitive);
+            if (candidate && r <= last)
+                tryRow(r);
+        }
+    } else {
+        for (int r = qMax(1, SuchZeile); r <= last && found < 0; ++r) {
+            bool candidate = false;
+            for (int c = 0; c < cols && !candidate; ++c)
+                candidate = model.cellText(r - 1, c).contains(term, Qt::CaseInsensitive);
+            if (candidate)
+                tryRow(r);
+        }
     }
 
     if (found > 0) {
