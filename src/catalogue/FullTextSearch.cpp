@@ -1,12 +1,10 @@
 #include "catalogue/FullTextSearch.h"
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
+#include "catalogue/GridRowScan.h"
 
-#include "data/DataControl.h"
-#include "data/Database.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
-#include "data/JetSql.h"
 #include "kit/Helpers.h"
 #include "platform/Paths.h"
 #include "platform/Sound.h"
@@ -22,7 +20,6 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTextCursor>
-#include <memory>
 
 namespace catalogue {
 
@@ -109,41 +106,17 @@ void FullTextSearch::Suchen() {
         if (markHits(term))
             found = r;
     };
-    // The rows are read in one pass over the record source, the grid's columns in its order;
-    // only a row holding the term is shown.
-    QStringList fields;
-    bool plainNames = true;
-    for (int c = 0; c < cols; ++c) {
-        plainNames = plainNames && !model.fieldName(c).contains(QLatin1Char('"'));
-        fields << QLatin1Char('"') + model.fieldName(c) + QLatin1Char('"');
-    }
-    data::DataControl& data1 = m_window.binding().Data1();
-    std::unique_ptr<data::Query> rows;
-    if (data1.database() && cols > 0 && plainNames)
-        rows = std::make_unique<data::Query>(
-            *data1.database(),
-            QStringLiteral("select ") + fields.join(QLatin1Char(',')) + QStringLiteral(" from (") +
-                data::translateJetSql(data1.recordSource()) + QLatin1Char(')'),
-            QVariantList{}, true);
-    if (rows && rows->isValid()) {
-        int r = 0;
-        while (found < 0 && rows->next()) {
-            if (++r < SuchZeile)
-                continue;
-            bool candidate = false;
-            for (int c = 0; c < cols && !candidate; ++c)
-                candidate = rows->text(c).contains(term, Qt::CaseInsensitive);
-            if (candidate && r <= last)
-                tryRow(r);
-        }
-    } else {
-        for (int r = qMax(1, SuchZeile); r <= last && found < 0; ++r) {
-            bool candidate = false;
-            for (int c = 0; c < cols && !candidate; ++c)
-                candidate = model.cellText(r - 1, c).contains(term, Qt::CaseInsensitive);
-            if (candidate)
-                tryRow(r);
-        }
+    QList<int> columns;
+    for (int c = 0; c < cols; ++c)
+        columns << c;
+    // Only a row holding the term is shown; the rows are read in one pass, not through the grid.
+    GridRowScan scan(m_window.binding().Data1(), model, columns, SuchZeile);
+    while (found < 0 && scan.next()) {
+        bool candidate = false;
+        for (int c = 0; c < cols && !candidate; ++c)
+            candidate = scan.text(c).contains(term, Qt::CaseInsensitive);
+        if (candidate)
+            tryRow(scan.row());
     }
 
     if (found > 0) {

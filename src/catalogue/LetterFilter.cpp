@@ -2,12 +2,11 @@
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
 #include "catalogue/CatalogueSearches.h"
+#include "catalogue/GridRowScan.h"
 
 #include "data/DataControl.h"
-#include "data/Database.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
-#include "data/JetSql.h"
 #include "data/Schema.h"
 #include "kit/MsgVemo.h"
 #include "platform/Twips.h"
@@ -126,31 +125,12 @@ void LetterFilter::ButtonAlpabeth_MouseUp(int index) {
 }
 
 int LetterFilter::firstRowStartingWith(QChar upper, int c) {
-    data::FlexGrid& grid = m_window.binding().grid();
-    data::DataControl& data1 = m_window.binding().Data1();
-    // One column of the record source in its own order reads far less than the grid's rows.
-    const QString field = m_window.binding().gridModel().fieldName(c);
-    if (data::Database* db = data1.database(); db && !field.isEmpty() && !field.contains(QLatin1Char('"'))) {
-        data::Query q(*db,
-                      QStringLiteral("select \"") + field + QStringLiteral("\" from (") +
-                          data::translateJetSql(data1.recordSource()) + QLatin1Char(')'),
-                      {}, true);
-        if (q.isValid()) {
-            int r = 0;
-            while (q.next()) {
-                ++r;
-                const QString cell = q.text(0);
-                if (!cell.isEmpty() && cell.at(0).toUpper() == upper)
-                    return r;
-            }
-            if (r == grid.rows() - 1)
-                return -1;
-        }
-    }
-    for (int r = 1; r < grid.rows(); ++r) {
-        const QString cell = grid.textMatrix(r, c);
+    // One column read in one pass costs far less than the grid's rows block by block.
+    GridRowScan scan(m_window.binding().Data1(), m_window.binding().gridModel(), {c}, 1);
+    while (scan.next()) {
+        const QString cell = scan.text(0);
         if (!cell.isEmpty() && cell.at(0).toUpper() == upper)
-            return r;
+            return scan.row();
     }
     return -1;
 }

@@ -3,7 +3,9 @@
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
 #include "catalogue/CatalogueFiles.h"
+#include "catalogue/CatalogueSearches.h"
 #include "catalogue/FullTextSearch.h"
+#include "catalogue/GridRowScan.h"
 #include "catalogue/LetterFilter.h"
 #include "data/DataControl.h"
 #include "data/Database.h"
@@ -105,6 +107,18 @@ class TestCatalogueSearch : public QObject {
         book("Eco", "Der Name der Rose", {{"Bildpfad", "x/kafka.jpg°"}}),
         book("Ägidius", "Arger Tag"),
         book("O'Brien", "Stern*Schnuppe")};
+
+    // More books than the grid reads at once, in an order full of ties (three titles only).
+    static QList<QVariantMap> manyBooks() {
+        static const char* const names[] = {"Zweig", "Storm", "Arnim",   "Schiller", "Böll",
+                                            "Ebner", "storm", "Süskind", "Mann",     "Özdamar"};
+        QList<QVariantMap> rows;
+        for (int i = 0; i < 300; ++i)
+            rows << book(QString::fromUtf8(names[(i * 7) % 10]) + QString::number(i % 13),
+                         i % 3 ? "Gleich" : (i % 2 ? "Ähnlich" : "Anders"));
+        return rows;
+    }
+    int headerColumn(const QString& name) { return headers().indexOf(name); }
 
 private slots:
     void init() {
@@ -233,6 +247,88 @@ private slots:
                           QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
         QCOMPARE(column("Autor").first(), QString("O'Brien"));
         QCOMPARE(w().binding().Data1().recordSource(), QString("select * from Buch order by Autor DESC"));
+    }
+
+    void rowScanReadsTheGridsRows_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("onePass");
+        QTest::newRow("default order") << catalogue::CatalogueBinding::kDefaultRecordSource << true;
+        QTest::newRow("ties") << "select * from Buch order by Titel ASC" << true;
+        QTest::newRow("ties descending") << "select * from Buch order by Titel DESC" << true;
+        QTest::newRow("filtered") << "select * from Buch where Autor like 's*' order by Titel, Autor" << true;
+        QTest::newRow("stored order") << "select * from Buch where Titel <> 'Anders'" << true;
+        QTest::newRow("some columns") << "select Titel, Autor from Buch order by Titel" << true;
+        QTest::newRow("no rowid") << "select distinct Titel, Autor from Buch order by Autor" << false;
+    }
+    void rowScanReadsTheGridsRows() {
+        QFETCH(QString, source);
+        QFETCH(bool, onePass);
+        open(manyBooks());
+        QVERIFY(w().searches().showQuery(source, "test"));
+        const data::GridModel& model = w().binding().gridModel();
+        QList<int> columns;
+        for (int c = 0; c < model.columnCount(); ++c)
+            columns << c;
+        for (const int first : {1, grid().rows() / 2}) {
+            catalogue::GridRowScan scan(w().binding().Data1(), model, columns, first);
+            int expected = first;
+            while (scan.next()) {
+                QCOMPARE(scan.row(), expected);
+                for (int c = 0; c < columns.size(); ++c)
+                    QCOMPARE(scan.text(c), model.cellText(expected - 1, c));
+                ++expected;
+            }
+            QCOMPARE(expected, grid().rows());
+            QCOMPARE(scan.readInOnePass(), onePass);
+        }
+    }
+
+    void fullTextSearchFollowsTheGridsOrder() {
+        open(manyBooks());
+        w().letters().headerClicked(headerColumn("Titel"));
+        const QStringList authors = column("Autor");
+        QList<int> expected;
+        for (int r = 0; r < authors.size(); ++r)
+            if (authors[r].contains("STORM", Qt::CaseInsensitive))
+                expected << r + 1;
+        QVERIFY(expected.size() > 20);
+        QList<int> hits;
+        w().txtSuchen->setText("STORM");
+        for (int i = 0; i <= expected.size(); ++i) {
+            w().Suchen();
+            if (w().txtSuchen->palette().color(QPalette::Base) != viewer::searchFound())
+                break;
+            hits << grid().row();
+        }
+        QCOMPARE(hits, expected);
+        QCOMPARE(w().txtSuchen->palette().color(QPalette::Base), viewer::searchNotFound());
+    }
+
+    void letterScrollShowsTheFirstBookOfTheLetter_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QChar>("letter");
+        QTest::newRow("own order") << catalogue::CatalogueBinding::kDefaultRecordSource << QChar('S');
+        QTest::newRow("ties") << "select * from Buch order by Titel ASC" << QChar('S');
+        QTest::newRow("ties, last letter") << "select * from Buch order by Titel DESC" << QChar('Z');
+        QTest::newRow("no such author") << "select * from Buch order by Titel ASC" << QChar('Q');
+    }
+    void letterScrollShowsTheFirstBookOfTheLetter() {
+        QFETCH(QString, source);
+        QFETCH(QChar, letter);
+        open(manyBooks());
+        QVERIFY(!w().chkTabelle->isChecked());
+        QVERIFY(w().searches().showQuery(source, "test"));
+        const QStringList authors = column("Autor");
+        int expected = grid().topRow();
+        for (int r = 0; r < authors.size(); ++r)
+            if (authors[r].startsWith(letter, Qt::CaseInsensitive)) {
+                expected = r + 1;
+                break;
+            }
+        QVERIFY(expected < 250);
+        QTest::mouseClick(w().ButtonAlpabeth[letter.unicode() - 'A'], Qt::LeftButton);
+        QCOMPARE(grid().topRow(), expected);
+        QCOMPARE(grid().rows(), 301);
     }
 
     void rowChangeSetsTheCurrentBook() {
