@@ -12,8 +12,10 @@
 namespace data {
 
 namespace {
-constexpr int kBlockRows = 128;
-constexpr int kMaxBlocks = 256;
+// A jump reads one small block (a grid's screen is two of them); the cache is held to a budget,
+// so far jumps through a large catalogue do not pile up rows.
+constexpr int kBlockRows = 32;
+constexpr qint64 kCacheBytes = 4 * 1024 * 1024;
 
 QString quoted(const QString& n) {
     return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -64,8 +66,8 @@ Recordset::~Recordset() {
 void Recordset::close() {
     dropKeyQuery();
     m_keys.clear();
-    m_keyIndex.clear();
     m_blocks.clear();
+    m_cachedBytes = 0;
     m_allRows.clear();
     m_columns.clear();
     m_blobColumn.clear();
@@ -73,6 +75,8 @@ void Recordset::close() {
     m_materialised = false;
     m_keysComplete = false;
     m_orderKeysAfter = false;
+    m_walkSql.clear();
+    m_descending.clear();
     m_count = -1;
     m_table.clear();
     m_blobsApart = false;
@@ -121,8 +125,18 @@ bool Recordset::open(const QString& recordSource) {
         // through whichever narrow index the engine picks, and put in stored order here.
         const bool ordered = withoutOrderBy(rest).size() != rest.size();
         m_orderKeysAfter = !ordered;
-        const QString keySql =
+        QString keySql =
             QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), keyed ? keyedKeyQuery(rest) : rest);
+        KeyedFilter filter;
+        if (keyed && keyedFilter(rest, &filter)) {
+            QStringList cols;
+            for (const QString& c : filter.columns)
+                cols << quoted(m_table) + u'.' + quoted(c);
+            keySql =
+                QStringLiteral("SELECT %1.rowid, %2 %3").arg(quoted(m_table), cols.join(u','), filter.filter);
+            m_walkSql = QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), filter.walk);
+            m_descending = filter.descending;
+        }
         m_keyQuery = std::make_unique<Query>(m_db, keySql, QVariantList{}, true);
         if (!m_keyQuery->isValid()) {
             m_keyQuery.reset();
@@ -200,6 +214,10 @@ void Recordset::dropKeyQuery() {
 bool Recordset::ensureKeys(int upToRow) {
     if (m_materialised)
         return upToRow < int(m_allRows.size());
+    if (!m_walkSql.isEmpty() && !m_keysComplete) {
+        readMatchesInKeyOrder();
+        return upToRow < int(m_keys.size());
+    }
     if (m_orderKeysAfter)
         upToRow = INT_MAX - 1;
     while (!m_keysComplete && m_keyQuery && int(m_keys.size()) <= upToRow) {
@@ -216,6 +234,84 @@ bool Recordset::ensureKeys(int upToRow) {
         }
     }
     return upToRow < int(m_keys.size());
+}
+
+// A filter's matches in German order. Few are sorted here by their text (read with the filter,
+// from the front of the row); many by walking the whole table's key index and keeping the
+// matches, which costs less than comparing most of the table's rows pairwise.
+void Recordset::readMatchesInKeyOrder() {
+    constexpr size_t kSortHere = 32768;
+    struct Match {
+        qint64 id;
+        QByteArray text[2];
+        bool null[2];
+    };
+    std::vector<Match> few;
+    bool many = false;
+    const int terms = int(qMin<qsizetype>(2, m_descending.size()));
+    sqlite3_stmt* st = m_keyQuery ? m_keyQuery->handle() : nullptr;
+    while (st && m_keyQuery->next()) {
+        const qint64 id = m_keyQuery->int64(0);
+        if (many) {
+            m_keys.push_back(id);
+            continue;
+        }
+        Match m{id, {}, {true, true}};
+        for (int i = 0; i < terms; ++i) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1));
+            m.null[i] = !p;
+            if (p)
+                m.text[i] = QByteArray(p, sqlite3_column_bytes(st, i + 1));
+        }
+        few.push_back(std::move(m));
+        if (few.size() > kSortHere) {
+            many = true;
+            for (const Match& f : few)
+                m_keys.push_back(f.id);
+            few = {};
+        }
+    }
+    m_keysComplete = true;
+    if (m_db.lastError().isError())
+        m_error = m_db.lastError();
+    dropKeyQuery();
+    if (!many) {
+        std::sort(few.begin(), few.end(), [&](const Match& a, const Match& b) {
+            for (int i = 0; i < terms; ++i) {
+                int c = a.null[i] || b.null[i]
+                            ? int(b.null[i]) - int(a.null[i])
+                            : germanCompareUtf8(a.text[i].constData(), int(a.text[i].size()),
+                                                b.text[i].constData(), int(b.text[i].size()));
+                if (m_descending[i])
+                    c = -c;
+                if (c)
+                    return c < 0;
+            }
+            return a.id < b.id;
+        });
+        m_keys.reserve(few.size());
+        for (const Match& f : few)
+            m_keys.push_back(f.id);
+    } else if (!m_keys.empty()) {
+        const auto [lo, hi] = std::minmax_element(m_keys.begin(), m_keys.end());
+        const qint64 base = *lo;
+        std::vector<bool> match(size_t(*hi - base + 1));
+        for (qint64 id : m_keys)
+            match[size_t(id - base)] = true;
+        const size_t n = m_keys.size();
+        m_keys.clear();
+        m_keys.reserve(n);
+        m_db.clearError();
+        Query walk(m_db, m_walkSql, {}, true);
+        while (walk.next()) {
+            const qint64 id = walk.int64(0);
+            if (id >= base && id - base < qint64(match.size()) && match[size_t(id - base)])
+                m_keys.push_back(id);
+        }
+        if (m_db.lastError().isError())
+            m_error = m_db.lastError();
+    }
+    m_count = int(m_keys.size());
 }
 
 Recordset::Block* Recordset::blockFor(int row) {
@@ -252,18 +348,23 @@ Recordset::Block* Recordset::blockFor(int row) {
         values.reserve(n - 1);
         for (int i = 1; i < n; ++i) {
             values << q.value(i);
-            block->bytes +=
-                values.last().typeId() == QMetaType::QString ? values.last().toString().size() * 2 : 16;
+            const QVariant& v = values.last();
+            block->bytes += qint64(sizeof(QVariant)) +
+                            (v.typeId() == QMetaType::QString      ? 24 + 2 * qint64(v.toString().size())
+                             : v.typeId() == QMetaType::QByteArray ? 24 + qint64(v.toByteArray().size())
+                                                                   : 0);
         }
         block->rows[size_t(s)] = std::move(values);
     }
-    if (m_blocks.size() >= kMaxBlocks) {
+    while (!m_blocks.isEmpty() && m_cachedBytes + block->bytes > kCacheBytes) {
         auto oldest = m_blocks.begin();
         for (auto i = m_blocks.begin(); i != m_blocks.end(); ++i)
             if (i.value()->lastUse < oldest.value()->lastUse)
                 oldest = i;
+        m_cachedBytes -= oldest.value()->bytes;
         m_blocks.erase(oldest);
     }
+    m_cachedBytes += block->bytes;
     block->lastUse = ++m_useCounter;
     Block* raw = block.get();
     m_blocks.insert(b, std::move(block));
@@ -318,27 +419,27 @@ int Recordset::findRowid(qint64 id) {
     if (m_materialised || !m_open)
         return -1;
     ensureKeys(INT_MAX - 1);
-    if (m_keyIndex.isEmpty()) {
-        m_keyIndex.reserve(qsizetype(m_keys.size()));
-        for (size_t i = 0; i < m_keys.size(); ++i)
-            m_keyIndex.insert(m_keys[i], int(i));
-    }
-    return m_keyIndex.value(id, -1);
+    // A bookmark is looked up seldom; a scan of the keys (about a millisecond for a million) costs
+    // less than an index of them held in memory.
+    const auto it = std::find(m_keys.begin(), m_keys.end(), id);
+    return it == m_keys.end() ? -1 : int(it - m_keys.begin());
 }
 
 void Recordset::invalidateRow(int row) {
-    m_blocks.remove(row / kBlockRows);
+    const auto it = m_blocks.find(row / kBlockRows);
+    if (it == m_blocks.end())
+        return;
+    m_cachedBytes -= it.value()->bytes;
+    m_blocks.erase(it);
 }
 
 void Recordset::invalidateAll() {
     m_blocks.clear();
+    m_cachedBytes = 0;
 }
 
 qint64 Recordset::cachedBytes() const {
-    qint64 total = qint64(m_keys.size() * sizeof(qint64));
-    for (const auto& b : m_blocks)
-        total += b->bytes;
-    return total;
+    return qint64(m_keys.size() * sizeof(qint64)) + m_cachedBytes;
 }
 
 } // namespace data

@@ -65,6 +65,7 @@ public:
 private:
     struct Block;
     bool ensureKeys(int upToRow);
+    void readMatchesInKeyOrder();
     void dropKeyQuery();
     Block* blockFor(int row);
     bool loadAllRows();
@@ -87,7 +88,9 @@ private:
     int m_readerId = 0; // registered with the database while m_keyQuery runs
     bool m_keysComplete = false;
     bool m_orderKeysAfter = false; // read whole, then put in rowid order
-    QHash<qint64, int> m_keyIndex; // rowid -> position, built on first findRowid
+    // a filter ordered by sort keys: its matches, then put in key order (see readMatchesInKeyOrder)
+    QString m_walkSql;
+    QList<bool> m_descending;
 
     // materialised rows for queries without rowid
     std::vector<QVariantList> m_allRows;
@@ -95,6 +98,7 @@ private:
 
     // cached blocks of rows (LRU by use counter)
     QHash<int, std::shared_ptr<Block>> m_blocks;
+    qint64 m_cachedBytes = 0;
     quint64 m_useCounter = 0;
 };
 

@@ -314,21 +314,51 @@ QString keyedKeyQuery(const QString& rest) {
         const QString list = rest.mid(at).remove(orderBy);
         if (list.contains(u'(') || list.contains(u'\''))
             return rest;
-        // A filtered query reads the table in stored order and sorts its matches by the keys:
-        // walking the index would fetch every row of the table from a place of its own.
+        // A filtered query keeps the collation: its few matches sort faster by their text, which
+        // lies at the front of the row, than by keys stored behind the row's cover and panes.
         static const QRegularExpression where(QStringLiteral(R"(\bwhere\b)"),
                                               QRegularExpression::CaseInsensitiveOption);
-        const bool filtered = where.match(head).hasMatch();
+        if (where.match(head).hasMatch())
+            return rest;
         QStringList terms;
-        for (const QString& t : list.split(u',')) {
-            const QString term = keyedTerm(t);
-            terms << (filtered && term.startsWith(u'"') && isSortKeyColumn(term.section(u'"', 1, 1))
-                          ? u'+' + term
-                          : term);
-        }
+        for (const QString& t : list.split(u','))
+            terms << keyedTerm(t);
         order = QStringLiteral("ORDER BY ") + terms.join(QStringLiteral(", "));
     }
     return order.isEmpty() ? head : head.trimmed() + u' ' + order;
+}
+
+bool keyedFilter(const QString& rest, KeyedFilter* out) {
+    const int at = orderByAt(rest);
+    if (at < 0)
+        return false;
+    const QString head = rest.left(at).trimmed();
+    static const QRegularExpression shape(QStringLiteral(R"(^from\s+"?buch"?\s+where\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression other(QStringLiteral(R"(\b(group|having|limit|offset|window)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!shape.match(head).hasMatch() || other.match(head).hasMatch())
+        return false;
+    static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\s*)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString list = rest.mid(at).remove(orderBy);
+    if (list.contains(u'(') || list.contains(u'\''))
+        return false;
+    KeyedFilter f;
+    QStringList keyed;
+    for (const QString& t : list.split(u',')) {
+        const QString term = keyedTerm(t);
+        const QString key = term.section(u'"', 1, 1);
+        if (!term.startsWith(u'"') || !isSortKeyColumn(key))
+            return false;
+        f.columns << key.mid(4); // "SortAutor" -> "Autor"
+        f.descending << term.trimmed().endsWith(QStringLiteral("DESC"), Qt::CaseInsensitive);
+        keyed << term;
+    }
+    f.filter = head;
+    f.walk = QStringLiteral("FROM \"Buch\" ORDER BY ") + keyed.join(QStringLiteral(", "));
+    *out = f;
+    return true;
 }
 
 } // namespace data

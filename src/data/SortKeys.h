@@ -50,8 +50,19 @@ void setSortKeyProgressHandler(SortKeyProgress handler);
 const SortKeyProgress& sortKeyProgressHandler();
 
 // Rewrites the FROM part of a key query on Buch (translated dialect: "FROM Buch [WHERE ..]
-// [ORDER BY ..]") to sort by the keys: the whole table through their index, a filtered one by
-// sorting its matches. Same rows; rows the collation holds equal may come in another order.
+// [ORDER BY ..]") to sort the whole table by the keys through their index; a filtered query stays
+// as it is. Same rows; rows the collation holds equal may come in another order.
 QString keyedKeyQuery(const QString& fromAndRest);
+
+// A filtered key query on Buch ordered only by keyed columns, split for sorting its matches
+// here: the filter without its order, the whole table's key walk in that order, and the order.
+struct KeyedFilter {
+    QString filter;         // "FROM Buch WHERE .."
+    QString walk;           // "FROM Buch ORDER BY SortAutor .."
+    QStringList columns;    // the ordering columns, "Autor" ...
+    QList<bool> descending; // per column
+};
+// False when the query is not of that shape (no filter, another order, grouping ...).
+bool keyedFilter(const QString& fromAndRest, KeyedFilter* out);
 
 } // namespace data

@@ -100,7 +100,8 @@ void fillCatalogue(Database& db, const QStringList& authors) {
     db.beginTransaction();
     int i = 0;
     for (const QString& a : authors)
-        db.insertRow(kBuchTable, {{"Autor", a}, {"Titel", QStringLiteral("Band %1").arg(i++ % 3)}});
+        db.insertRow(kBuchTable, {{"Autor", a.isNull() ? QVariant() : QVariant(a)},
+                                  {"Titel", QStringLiteral("Band %1").arg(i++ % 3)}});
     db.commit();
 }
 
@@ -136,6 +137,8 @@ private slots:
     void keysFollowTheCollation();
     void sortsThroughKeys_data();
     void sortsThroughKeys();
+    void manyMatches_data();
+    void manyMatches();
     void writesKeepKeys();
     void catalogueWithoutKeys();
     void shellReadsTheKeys();
@@ -143,6 +146,7 @@ private slots:
 private:
     QString catalogue(const QString& name, const QStringList& authors, bool keys = true);
     QTemporaryDir m_dir;
+    QString m_many, m_manyPlain;
 };
 
 QString TestSortKeys::catalogue(const QString& name, const QStringList& authors, bool keys) {
@@ -225,6 +229,76 @@ void TestSortKeys::sortsThroughKeys() {
     if (source.endsWith("Titel DESC"))
         for (int i = 1; i < titles.size(); ++i)
             QVERIFY(germanCompare(titles[i - 1], titles[i]) >= 0);
+}
+
+void TestSortKeys::manyMatches_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("descending");
+    const QString b = "select * from Buch ";
+    // more matches than are sorted by their text: the key index is walked
+    QTest::newRow("most rows") << b + "where Titel like 'Band*' order by Autor, Titel"
+                               << "Autor"
+                               << "Titel" << false;
+    QTest::newRow("most rows, title descending")
+        << b + "where Autor like '*' or Autor is null order by Titel DESC, Autor DESC"
+        << "Titel"
+        << "Autor" << true;
+    // few matches, sorted by their text, empty authors among them
+    QTest::newRow("few rows")
+        << b + "where Titel like 'Band 1*' and Verlag is null and rowid < 3000 order by Autor, Titel"
+        << "Autor"
+        << "Titel" << false;
+    QTest::newRow("few rows descending") << b + "where rowid < 2500 order by Autor DESC, Titel DESC"
+                                         << "Autor"
+                                         << "Titel" << true;
+}
+
+// Filters with many or few matches give the rows of the collation's path in the German order,
+// empty values first (last when descending).
+void TestSortKeys::manyMatches() {
+    QFETCH(QString, source);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, descending);
+    if (m_many.isEmpty()) {
+        QStringList authors;
+        for (int i = 0; i < 40000; ++i)
+            authors << (i % 997 == 0 ? QString() : germanNames()[i % germanNames().size()]);
+        m_many = catalogue("many.mdb", authors);
+        m_manyPlain = catalogue("many-plain.mdb", authors, false);
+    }
+    Database k, p;
+    QVERIFY(k.open(m_many) && p.open(m_manyPlain, Database::Mode::ReadOnly));
+    Recordset rk(k), rp(p);
+    QVERIFY2(rk.open(source), qPrintable(rk.lastError().text()));
+    QVERIFY2(rp.open(source), qPrintable(rp.lastError().text()));
+    QList<qint64> idsHere, idsThere;
+    for (int r = 0; r < rk.recordCount(); ++r)
+        idsHere << rk.rowid(r);
+    for (int r = 0; r < rp.recordCount(); ++r)
+        idsThere << rp.rowid(r);
+    QVERIFY(idsHere.size() > 100);
+    std::sort(idsHere.begin(), idsHere.end());
+    std::sort(idsThere.begin(), idsThere.end());
+    QCOMPARE(idsHere, idsThere);
+    const int a = rk.fieldIndex(first), b = rk.fieldIndex(second);
+    auto compare = [](const QVariant& x, const QVariant& y) {
+        if (x.isNull() || y.isNull())
+            return int(y.isNull()) - int(x.isNull());
+        return sign(germanCompare(x.toString(), y.toString()));
+    };
+    bool sawNull = rk.value(0, rk.fieldIndex("Autor")).isNull();
+    for (int r = 1; r < rk.recordCount(); ++r) {
+        int c = compare(rk.value(r - 1, a), rk.value(r, a));
+        if (c == 0)
+            c = compare(rk.value(r - 1, b), rk.value(r, b));
+        sawNull = sawNull || rk.value(r, rk.fieldIndex("Autor")).isNull();
+        QVERIFY2(descending ? c >= 0 : c <= 0,
+                 qPrintable(QStringLiteral("row %1: %2 / %3").arg(r).arg(rk.text(r - 1, a), rk.text(r, a))));
+    }
+    QVERIFY(sawNull);
 }
 
 void TestSortKeys::writesKeepKeys() {
