@@ -107,6 +107,25 @@ Stats stats(std::vector<double> v) {
     return {v[v.size() / 2], v[size_t(double(v.size()) * 0.95)], v.back()};
 }
 
+// Wall time of the sqlite3 shell running sql on the file, its own start included (as ours is);
+// the median of five runs, -1 without a shell.
+double shellMs(const QString& db, const QString& sql) {
+    std::vector<double> t;
+    for (int i = 0; i < 5; ++i) {
+        QProcess p;
+        QElapsedTimer timer;
+        timer.start();
+        p.start("sqlite3", {"-readonly", "-cmd", ".output /dev/null", db});
+        if (!p.waitForStarted())
+            return -1;
+        p.write(sql.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        t.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return stats(t).median;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -170,7 +189,11 @@ int main(int argc, char* argv[]) {
             rss = out.mid(at + 7).trimmed().toLongLong();
     }
     const Stats s = stats(starts);
-    std::printf("start to first grid page: median %.0f ms, max %.0f ms\n", s.median, s.max);
+    std::printf("start to first grid page: median %.0f ms, max %.0f ms; sqlite3 shell, start to the same "
+                "40 rows and the count: %.0f ms\n",
+                s.median, s.max,
+                shellMs(db, "select * from Buch order by SortAutor, SortTitel limit 40;\n"
+                            "select count(*) from Buch;\n"));
     std::printf("memory after opening: %.0f MB resident\n", double(rss) / 1024.0);
 
     // Record moves in this process.
@@ -202,6 +225,12 @@ int main(int argc, char* argv[]) {
         (window.binding().storedCoverBytes().isEmpty() ? plain : rich).push_back(ms);
         QCoreApplication::processEvents();
     }
+    // The shell reading the same number of single rows, its start taken off.
+    QString rows;
+    for (int i = 0; i < 400; ++i)
+        rows += QStringLiteral("select * from Buch where rowid = %1;\n").arg(1 + int(r.bounded(count)));
+    const double shellRow = (shellMs(db, rows) - shellMs(db, "select 1;\n")) / 400.0;
+    std::printf("sqlite3 shell, one whole row by rowid: %.3f ms\n", shellRow);
     const Stats n = stats(next);
     std::printf("record move to the next book: median %.2f ms, p95 %.2f ms, max %.2f ms\n", n.median, n.p95,
                 n.max);

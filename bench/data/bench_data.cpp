@@ -1,4 +1,5 @@
 // Speed of the database layer on generated catalogues, beside the same work in the sqlite3 shell.
+// One step under a profiler: bench_data --measure FILE --runs 1 --step "header sort Verlag ASC"
 #include "CatalogueGenerator.h"
 
 #include "data/DataControl.h"
@@ -47,8 +48,8 @@ long peakKb() {
 }
 
 // Record sources of the steps measured, each with the statement the sqlite3 shell runs for the
-// same rows on the same file (the shell knows no German collation: it sorts by the stored keys,
-// or bytewise where a column has none).
+// same rows on the same file (the shell knows no German collation: it sorts by the stored keys
+// where we do, else bytewise by the text, as we sort a filter's matches by the collation).
 struct Step {
     QString name, source, shell;
 };
@@ -64,15 +65,14 @@ QList<Step> steps(int size) {
         {"header sort Titel ASC", b + "order by Titel ASC", "select rowid from Buch order by SortTitel;\n"},
         {"header sort Verlag ASC", b + "order by Verlag ASC", "select rowid from Buch order by Verlag;\n"},
         {"letter M on Autor", b + "where Autor like 'm*' order by Autor, Titel",
-         "select rowid from Buch where Autor like 'm%' order by SortAutor, SortTitel;\n"},
+         "select rowid from Buch where Autor like 'm%' order by Autor, Titel;\n"},
         {"letter S on Verlag", b + "where Verlag like 's*' order by Autor, Titel",
-         "select rowid from Buch where Verlag like 's%' order by SortAutor, SortTitel;\n"},
+         "select rowid from Buch where Verlag like 's%' order by Autor, Titel;\n"},
         {"search Titel *buch*", b + "where Titel like '*buch*' order by Autor, Titel",
-         "select rowid from Buch where Titel like '%buch%' order by SortAutor, SortTitel;\n"},
+         "select rowid from Buch where Titel like '%buch%' order by Autor, Titel;\n"},
         {"search Autor or Titel *er*",
          b + "where Autor like '*er*' or Titel like '*er*' order by Autor, Titel",
-         "select rowid from Buch where Autor like '%er%' or Titel like '%er%' order by SortAutor, "
-         "SortTitel;\n"},
+         "select rowid from Buch where Autor like '%er%' or Titel like '%er%' order by Autor, Titel;\n"},
         {"move to last row",
          {},
          QStringLiteral("select * from Buch order by SortAutor, SortTitel limit 1 offset %1;\n")
@@ -80,12 +80,13 @@ QList<Step> steps(int size) {
     };
 }
 
-int measure(const QString& path, int runs, bool readOnly) {
+// only: the one step to run (for a profiler), empty for all.
+int measure(const QString& path, int runs, bool readOnly, const QString& only) {
     QMap<QString, QList<double>> t;
     int n = 0;
     for (int run = 0; run < runs; ++run) {
         for (const Step& step : steps(0)) {
-            if (step.source.isEmpty())
+            if (step.source.isEmpty() || (!only.isEmpty() && step.name != only))
                 continue;
             data::DataControl dc;
             dc.setReadOnly(readOnly);
@@ -99,6 +100,8 @@ int measure(const QString& path, int runs, bool readOnly) {
             });
             n = qMax(n, dc.recordCount());
         }
+        if (!only.isEmpty())
+            continue;
         data::DataControl dc;
         dc.setReadOnly(readOnly);
         dc.setDatabaseName(path);
@@ -172,7 +175,8 @@ int main(int argc, char** argv) {
     if (int i = int(args.indexOf("--runs")); i > 0)
         runs = args.value(i + 1).toInt();
     if (int i = int(args.indexOf("--measure")); i > 0)
-        return measure(args.value(i + 1), runs, args.contains("--read-only"));
+        return measure(args.value(i + 1), runs, args.contains("--read-only"),
+                       args.contains("--step") ? args.value(args.indexOf("--step") + 1) : QString());
 
     QList<int> sizes{10000, 100000};
     if (int i = int(args.indexOf("--sizes")); i > 0) {
