@@ -287,7 +287,7 @@ void Recordset::readMatchesInKeyOrder() {
                 if (c)
                     return c < 0;
             }
-            return a.id < b.id;
+            return m_descending[0] ? a.id > b.id : a.id < b.id;
         });
         m_keys.reserve(few.size());
         for (const Match& f : few)

@@ -314,12 +314,17 @@ QString keyedKeyQuery(const QString& rest) {
         const QString list = rest.mid(at).remove(orderBy);
         if (list.contains(u'(') || list.contains(u'\''))
             return rest;
-        // A filtered query keeps the collation: its few matches sort faster by their text, which
-        // lies at the front of the row, than by keys stored behind the row's cover and panes.
+        // A filtered query keeps the collation: its matches sort faster by their text, which lies
+        // at the front of the row, than by keys stored behind the row's cover and panes. Rows it
+        // holds equal come in the order the record set gives them (see keyedFilter).
         static const QRegularExpression where(QStringLiteral(R"(\bwhere\b)"),
                                               QRegularExpression::CaseInsensitiveOption);
-        if (where.match(head).hasMatch())
-            return rest;
+        if (where.match(head).hasMatch()) {
+            KeyedFilter f;
+            return keyedFilter(rest, &f) ? head.trimmed() + QStringLiteral(" ORDER BY ") + list.trimmed() +
+                                               f.walk.mid(f.walk.lastIndexOf(u','))
+                                         : rest;
+        }
         QStringList terms;
         for (const QString& t : list.split(u','))
             terms << keyedTerm(t);
@@ -356,7 +361,10 @@ bool keyedFilter(const QString& rest, KeyedFilter* out) {
         keyed << term;
     }
     f.filter = head;
-    f.walk = QStringLiteral("FROM \"Buch\" ORDER BY ") + keyed.join(QStringLiteral(", "));
+    // Rows equal in every term by their rowid, the way the first term goes.
+    f.walk = QStringLiteral("FROM \"Buch\" ORDER BY ") + keyed.join(QStringLiteral(", ")) +
+             QStringLiteral(", \"Buch\".rowid") +
+             (f.descending.first() ? QStringLiteral(" DESC") : QString());
     *out = f;
     return true;
 }

@@ -56,6 +56,7 @@ QString keyedKeyQuery(const QString& fromAndRest);
 
 // A filtered key query on Buch ordered only by keyed columns, split for sorting its matches
 // here: the filter without its order, the whole table's key walk in that order, and the order.
+// Rows equal in every term come by rowid, ascending or descending as the first term.
 struct KeyedFilter {
     QString filter;         // "FROM Buch WHERE .."
     QString walk;           // "FROM Buch ORDER BY SortAutor .."
