@@ -50,6 +50,8 @@ frmAusleihung::frmAusleihung(viewer::ViewerState& state, QWidget* parent)
         m_bound.addField(txtText[i], feldSpalten().at(i));
     connect(m_data1.get(), &data::DataControl::repositioned, this, &frmAusleihung::Data1_Reposition);
     connect(m_grid, &data::FlexGrid::rowColChange, this, &frmAusleihung::MSFlexGrid1_RowColChange);
+    connectLendingCommands();
+    installGridEvents();
 
     for (int n = 0; n < kFelder; ++n)
         SpaltenCaption[n] = viewer::ColumnLayout::lending(m_settings).columns().value(n);
@@ -181,6 +183,11 @@ void frmAusleihung::copyBoundToEntries(bool withDates) {
 }
 
 bool frmAusleihung::eventFilter(QObject* watched, QEvent* event) {
+    if (MSFlexGrid1 && watched == MSFlexGrid1->viewport() && gridToolTip(event))
+        return true;
+    for (int i = 0; i < kFelder; ++i)
+        if (watched == txtKunde[i] && entryFieldEvent(i, event))
+            return true;
     if (watched == txtSuchen && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         resetSearchColour();
     if (event->type() == QEvent::FocusIn) {

@@ -83,6 +83,24 @@ public:
     void mnuTerminOffenKD_Click();
     void mnuTerminVerstrichenKD_Click();
     void mnuSuchen_Click();
+    // Loan maintenance, customers, full-text search, grid and field events, column chooser.
+    void mnuAenderungSpeichern_Click();
+    void mnuAlleDatenAnzeigen_Click();
+    void mnuEintragKill_Click();
+    void mnuISBNBindestriche_Click();
+    void mnuHilfe_Click();
+    void mnuKundeAlles_Click();
+    void mnuKundenliste_Click();
+    void mnuKDstart_Click();
+    void mnuKDanzeigen_Click();
+    void mnuRueckgabeZeitraum_Click();
+    void txtSuchen_Search();
+    void mnuWebLink_Click();
+    void mnuTipTrick_Click();
+    void mnuTabelleAnordnen_Click();
+    void MSFlexGrid1_HeaderSort(int col);
+    void MSFlexGrid1_DblClick();
+    void MSFlexGrid1_MouseUp();
     void ButtonAlpabeth_MouseUp(int index);
     void chkTabelle_Click();
     void Form_Activate();
@@ -107,6 +125,7 @@ public:
     int AusleihTage = 30;
     bool NeueKundennummer = false;
     std::array<QString, kFelder> SpaltenCaption;
+    bool SortAbsteigend = false;
 
     // --- controls ---
     std::array<QToolButton*, kFelder> cmdButton{};
@@ -165,6 +184,12 @@ private:
     void showError(const QString& text, const QString& title);
     void connectQueries();
     void showDueDates(const QString& sql);
+    void connectLendingCommands();
+    void installGridEvents();
+    bool entryFieldEvent(int index, QEvent* event);
+    bool gridToolTip(QEvent* event);
+    bool onCustomerList();
+    void firstRowToEntries();
 
     // Database switching.
     QString bookLoanQuery() const;
@@ -186,6 +211,7 @@ private:
     bool m_moving = false;
     bool m_unloaded = false;
     QWidget* m_client = nullptr;
+    QPoint m_tipCell{-1, -1};
     std::array<int, 4> m_designWidths{}; // Info, Titel, search, filler button
 };
 
