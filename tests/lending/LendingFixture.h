@@ -11,8 +11,10 @@
 #include "platform/SettingsStore.h"
 #include "platform/TestSeam.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -138,6 +140,13 @@ struct Desk {
                                     ? Qt::Key(QChar(c).toUpper().unicode())
                                     : Qt::Key_unknown,
                                 QString(c), Qt::NoModifier);
+    }
+    // Typed keys never bring an apostrophe into a field; pasted text does.
+    void paste(int i, const QString& text) const {
+        window->setKunde(i, QString());
+        field(i)->setFocus();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(field(i), Qt::Key_V, Qt::ControlModifier);
     }
     void click(int button) const { QTest::mouseClick(window->cmdButton[button], Qt::LeftButton); }
     // The grid row of the loan whose column has the value, numbered as the grid numbers rows.

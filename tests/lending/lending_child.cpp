@@ -69,6 +69,8 @@ int main(int argc, char* argv[]) {
         window.setKunde(3, QString::number(k));
         window.setKunde(7, QStringLiteral("Kunde %1").arg(k));
         window.setKunde(14, QStringLiteral("x"));
+        // The window is never shown here, so nothing presets the loan date as its activation does.
+        window.setKunde(0, lending::Datumstext(lending::heute()));
         if (!window.AusleihungSpeichern())
             return 1;
         std::printf("gespeichert %ld\n", k);

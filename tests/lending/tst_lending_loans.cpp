@@ -243,6 +243,8 @@ void TestLendingLoans::customerFieldsStoredAsShown() {
     Desk desk(fx);
     if (typed.size() > 100)
         desk.window->setKunde(field, typed); // pasted
+    else if (typed.contains(u'\''))
+        desk.paste(field, typed);
     else
         desk.type(field, typed);
     QCOMPARE(desk.window->kunde(field), stored);

@@ -65,7 +65,7 @@ void TestLendingQueries::dueDates() {
     LendingFixture fx;
     Desk desk(fx, book());
     lending::frmAusleihung& w = *desk.window;
-    desk.type(3, kd);
+    desk.paste(3, kd);
     desk.type(7, "Vorher");
     desk.click(button);
     QCOMPARE(desk.column("Name"), names);
@@ -95,7 +95,7 @@ void TestLendingQueries::fieldSearch() {
     Desk desk(fx, book());
     lending::frmAusleihung& w = *desk.window;
     desk.type(0, "01.01.2020");
-    desk.type(field, typed);
+    desk.paste(field, typed);
     QCOMPARE(w.AktivesFeld, field);
     QTest::keyClick(&w, Qt::Key_F2);
     QCOMPARE(w.grid().rows() - 1, found);

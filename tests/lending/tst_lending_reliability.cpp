@@ -229,9 +229,9 @@ void TestLendingReliability::phraseFiles() {
     const int count = int(before.size());
 
     // A name typed and left is added once; the file is rewritten whole, the owner's alone.
-    desk.type(7, "Zoë O'Neill");
+    desk.paste(7, "Zoë O'Neill");
     desk.window->txtKunde[9]->setFocus();
-    desk.type(7, "Zoë O'Neill");
+    desk.paste(7, "Zoë O'Neill");
     desk.window->txtKunde[9]->setFocus();
     QCOMPARE(name->phrases().size(), count + 1);
     const QStringList onDisk = lending::readPhrases(file);
