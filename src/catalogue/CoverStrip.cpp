@@ -3,8 +3,10 @@
 #include "catalogue/CatalogueBinding.h"
 #include "catalogue/MainLayout.h"
 
+#include "data/DataControl.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
+#include "data/Recordset.h"
 #include "kit/MsgVemo.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
@@ -125,10 +127,27 @@ void CoverStrip::CoverListeLaden() {
     if (m_window.binding().isBound()) {
         const data::GridModel& model = m_window.binding().gridModel();
         const Columns c = autorTitel(model);
+        // Only names with a picture in the folder are counted; a grid showing every record has
+        // them read in one statement, not row by row.
         QHash<QString, int> names;
-        const int rows = model.rowCount();
-        for (int r = 0; r < rows; ++r)
-            ++names[stripCoverName(model.cellText(r, c.autor), model.cellText(r, c.titel))];
+        for (const QString& file : std::as_const(m_files))
+            names.insert(beforeLastDot(file), 0);
+        const auto count = [&](const QString& autor, const QString& titel) {
+            const auto it = names.find(stripCoverName(autor, titel));
+            if (it != names.end())
+                ++it.value();
+        };
+        const int rows = names.isEmpty() ? 0 : model.rowCount();
+        data::Recordset* rs = m_window.binding().Data1().recordset();
+        const bool all =
+            rs && rows == rs->recordCount() && (rows == 0 || model.recordRow(rows - 1) == rows - 1);
+        if (rows > 0 && (!all || !rs->forEachRecord({model.fieldName(c.autor), model.fieldName(c.titel)},
+                                                    [&](const QStringList& t) { count(t[0], t[1]); }))) {
+            for (auto it = names.begin(); it != names.end(); ++it)
+                it.value() = 0;
+            for (int r = 0; r < rows; ++r)
+                count(model.cellText(r, c.autor), model.cellText(r, c.titel));
+        }
         m_window.lstCover = stripCovers(m_files, names);
     }
     QApplication::restoreOverrideCursor();

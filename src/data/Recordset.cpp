@@ -106,6 +106,7 @@ bool Recordset::open(const QString& recordSource) {
     m_table = singleTableOf(m_translated);
     if (!m_table.isEmpty() && splitSelect(m_translated, &list, &rest)) {
         m_selectList = list;
+        m_rest = rest;
         const bool keyed = m_table.compare(kBuchTable, Qt::CaseInsensitive) == 0 && sortKeysReady(m_db);
         if (list.trimmed() == u"*") {
             // The sort keys stay out of sight: they are the data layer's, not the user's.
@@ -407,6 +408,44 @@ QVariantList Recordset::rowValues(int row) {
     for (int i = 0; i < m_columns.size(); ++i)
         out << value(row, i);
     return out;
+}
+
+bool Recordset::forEachRecord(const QStringList& fields,
+                              const std::function<void(const QStringList&)>& visit) {
+    QList<int> at;
+    for (const QString& f : fields) {
+        at << fieldIndex(f);
+        if (at.last() < 0)
+            return false;
+    }
+    QStringList texts;
+    if (m_materialised) {
+        for (int r = 0; r < int(m_allRows.size()); ++r) {
+            texts.clear();
+            for (int i : at)
+                texts << text(r, i);
+            visit(texts);
+        }
+        return true;
+    }
+    if (!m_open || m_table.isEmpty())
+        return false;
+    QStringList cols;
+    for (int i : at)
+        cols << (m_blobColumn[i] ? QStringLiteral("NULL") : quoted(m_table) + u'.' + quoted(m_columns[i]));
+    m_db.clearError();
+    Query q(m_db, QStringLiteral("SELECT %1 %2").arg(cols.join(u','), withoutOrderBy(m_rest)), {}, true);
+    if (!q.isValid())
+        return false;
+    while (q.next()) {
+        texts.clear();
+        for (int i = 0; i < at.size(); ++i) {
+            const QVariant v = q.value(i);
+            texts << (v.typeId() == QMetaType::QByteArray ? QString() : v.toString());
+        }
+        visit(texts);
+    }
+    return !m_db.lastError().isError();
 }
 
 qint64 Recordset::rowid(int row) {

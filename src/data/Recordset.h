@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,11 @@ public:
     QString text(int row, int field);
     QVariantList rowValues(int row); // every field of one row (pictures included)
 
+    // The texts (as text() gives them) of some fields of every record, in no particular order,
+    // read in one statement instead of block by block: for sums and lookups over all records.
+    // False when a field is missing or the statement fails.
+    bool forEachRecord(const QStringList& fields, const std::function<void(const QStringList&)>& visit);
+
     // The base table's rowid of a row (bookmark), -1 when none.
     qint64 rowid(int row);
     // Position of a rowid in the current order, -1 when not in the recordset.
@@ -76,6 +82,7 @@ private:
     QString m_translated;
     QString m_table;
     QString m_selectList;
+    QString m_rest;            // FROM .. of the key query as translated, order included
     bool m_blobsApart = false; // pictures read one at a time, not in blocks
     QStringList m_columns;
     QList<bool> m_blobColumn;

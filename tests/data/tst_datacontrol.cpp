@@ -22,6 +22,8 @@ private slots:
     void executeRollsBackOnFailure();
     void executeRefusesSelect();
     void largeTableOpensLazily();
+    void everyRecordInOneStatement_data();
+    void everyRecordInOneStatement();
     void pendingEditWrittenWhenLeft_data();
     void pendingEditWrittenWhenLeft();
     void writesKeepEveryRowOnceInTheList_data();
@@ -253,6 +255,39 @@ void TestDataControl::largeTableOpensLazily() {
     QVERIFY(dc.moveLast());
     QCOMPARE(dc.fieldText("Autor"), QStringLiteral("Autor 200000"));
     QVERIFY(dc.recordset()->cachedBytes() < keys + 2'000'000);
+}
+
+void TestDataControl::everyRecordInOneStatement_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("expected"); // sorted; "" for Null and pictures
+    QTest::newRow("filtered, ordered")
+        << "select * from Buch where Autor like '*e*' order by Autor DESC" << QStringList{"Autor", "Verlag"}
+        << QStringList{"Zweig|", "Müller|", "Öhler|", "ärger|", "Abel|"};
+    QTest::newRow("some columns") << "select Titel, Autor from Buch where Autor like 'z*'"
+                                  << QStringList{"Titel", "Autor"} << QStringList{"Titel Zweig|Zweig"};
+    QTest::newRow("read whole (distinct)")
+        << "select distinct ISBN from Buch" << QStringList{"ISBN"} << QStringList{"0012"};
+    QTest::newRow("picture") << "select * from Buch where Autor = 'Abel'" << QStringList{"Bild", "Autor"}
+                             << QStringList{"|Abel"};
+    QTest::newRow("missing field") << "select * from Buch" << QStringList{"Fehlt"} << QStringList{};
+}
+
+void TestDataControl::everyRecordInOneStatement() {
+    QFETCH(QString, source);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, expected);
+    DataControl dc;
+    dc.setDatabaseName(m_path);
+    dc.setRecordSource(source);
+    QVERIFY2(dc.refresh(), qPrintable(dc.lastError().text()));
+    QStringList seen;
+    const bool ok =
+        dc.recordset()->forEachRecord(fields, [&](const QStringList& texts) { seen << texts.join(u'|'); });
+    QCOMPARE(ok, !expected.isEmpty());
+    std::sort(seen.begin(), seen.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(seen, expected);
 }
 
 void TestDataControl::pendingEditWrittenWhenLeft_data() {
