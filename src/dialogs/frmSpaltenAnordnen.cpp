@@ -1,6 +1,7 @@
 #include "dialogs/frmSpaltenAnordnen.h"
 
 #include "data/Schema.h"
+#include "dialogs/ColumnLists.h"
 #include "dialogs/DialogKit.h"
 #include "dialogs/SortedList.h"
 #include "kit/Gradient.h"
@@ -20,28 +21,6 @@
 #include <QStyle>
 
 namespace dialogs {
-
-namespace {
-
-// The selected entry, -1 when none: a list shows at most one.
-int selectedRow(const QListWidget* list) {
-    const QListWidgetItem* item = list->currentItem();
-    return item && item->isSelected() ? list->row(item) : -1;
-}
-
-// Removing the selected entry leaves the list without a selection, as the old list box did.
-void removeRow(QListWidget* list, int row) {
-    const QSignalBlocker block(list);
-    delete list->takeItem(row);
-    list->setCurrentRow(-1);
-    list->clearSelection();
-}
-
-void selectRow(QListWidget* list, int row) {
-    list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-}
-
-} // namespace
 
 frmSpaltenAnordnen::frmSpaltenAnordnen(viewer::ViewerState& state, QWidget* parent)
     : QDialog(parent)
@@ -94,8 +73,6 @@ frmSpaltenAnordnen::frmSpaltenAnordnen(viewer::ViewerState& state, QWidget* pare
     lstTabelle->setObjectName(QStringLiteral("lstTabelle"));
     lstTabelle->setFont(listFont);
     placeTwips(lstTabelle, 5110, 1260, 3200, 4080);
-    for (QListWidget* list : {static_cast<QListWidget*>(lstSpalten), lstTabelle})
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
 
     chkNotSort = new QCheckBox(QStringLiteral("Tabellenspalten nicht automatisch anordnen"), this);
     chkNotSort->setObjectName(QStringLiteral("chkNotSort"));
@@ -118,29 +95,14 @@ frmSpaltenAnordnen::frmSpaltenAnordnen(viewer::ViewerState& state, QWidget* pare
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(cmdEinfuegen, &QPushButton::clicked, this, &frmSpaltenAnordnen::cmdEinfuegen_Click);
-    connect(cmdEntfernen, &QPushButton::clicked, this, &frmSpaltenAnordnen::cmdEntfernen_Click);
-    connect(cmdHochTief[0], &QPushButton::clicked, this, [this] { cmdHochTief_Click(0); });
-    connect(cmdHochTief[1], &QPushButton::clicked, this, [this] { cmdHochTief_Click(1); });
+    m_lists = new ColumnLists(lstSpalten, lstTabelle, cmdEinfuegen, cmdEntfernen, cmdHochTief[0],
+                              cmdHochTief[1], this);
     connect(cmdStandard, &QPushButton::clicked, this, &frmSpaltenAnordnen::cmdStandard_Click);
     connect(cmdDefault, &QPushButton::clicked, this, &frmSpaltenAnordnen::cmdDefault_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmSpaltenAnordnen::cmdOK_Click);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHilfe, &QPushButton::clicked, this,
             [this] { kit::HilfeAnzeigen(QStringLiteral("spaltenanordnen.htm"), this); });
-    // A selection in the shown list allows moving it; one in the hidden list does not.
-    auto onShown = [this] {
-        if (selectedRow(lstTabelle) >= 0)
-            enableOrderButtons(true);
-    };
-    auto onHidden = [this] {
-        if (selectedRow(lstSpalten) >= 0)
-            enableOrderButtons(false);
-    };
-    connect(lstTabelle, &QListWidget::itemSelectionChanged, this, onShown);
-    connect(lstTabelle, &QListWidget::itemClicked, this, onShown);
-    connect(lstSpalten, &QListWidget::itemSelectionChanged, this, onHidden);
-    connect(lstSpalten, &QListWidget::itemClicked, this, onHidden);
     connect(chkNotSort, &QCheckBox::toggled, this, [this](bool on) { m_state.TabelleNichtSortieren = on; });
 
     load();
@@ -154,92 +116,43 @@ void frmSpaltenAnordnen::RegistryLesen() {
 void frmSpaltenAnordnen::load() {
     RegistryLesen();
     platform::SettingsStore settings = viewerSettings();
-    const viewer::ColumnLayout layout = viewer::ColumnLayout::catalogue(settings);
-    QStringList hidden;
-    for (const QString& value : layout.entries()) {
-        if (viewer::ColumnLayout::shownOf(value) == viewer::ColumnLayout::Shown::No)
-            hidden << viewer::ColumnLayout::nameOf(value);
-        else
-            lstTabelle->addItem(viewer::ColumnLayout::nameOf(value));
-    }
-    lstSpalten->addAllSorted(hidden);
+    m_lists->load(viewer::ColumnLayout::catalogue(settings).entries());
     int notSort = 0;
     if (viewer::storedInt(settings.read(QStringLiteral("TableNotSort"), QStringLiteral("0")), &notSort))
         chkNotSort->setChecked(notSort == 1);
-    lstTabelle->setCurrentRow(-1);
-    lstSpalten->setCurrentRow(-1);
-    lstTabelle->clearSelection();
-    lstSpalten->clearSelection();
-    enableOrderButtons(false);
-}
-
-void frmSpaltenAnordnen::enableOrderButtons(bool on) {
-    cmdHochTief[0]->setEnabled(on);
-    cmdHochTief[1]->setEnabled(on);
 }
 
 QStringList frmSpaltenAnordnen::shownColumns() const {
-    QStringList out;
-    for (int i = 0; i < lstTabelle->count(); ++i)
-        out << lstTabelle->item(i)->text();
-    return out;
+    return m_lists->shownColumns();
 }
 
 QStringList frmSpaltenAnordnen::hiddenColumns() const {
-    return lstSpalten->texts();
+    return m_lists->hiddenColumns();
 }
 
 void frmSpaltenAnordnen::cmdEinfuegen_Click() {
-    const int row = selectedRow(lstSpalten);
-    if (row < 0)
-        return;
-    const QString name = lstSpalten->item(row)->text();
-    if (!kit::ComboTextSetzen(lstTabelle, name))
-        lstTabelle->addItem(name);
-    removeRow(lstSpalten, row);
-    if (lstSpalten->count() > 0)
-        selectRow(lstSpalten, 0);
+    m_lists->einfuegen();
 }
 
 void frmSpaltenAnordnen::cmdEntfernen_Click() {
-    const int row = selectedRow(lstTabelle);
-    if (row < 0)
-        return;
-    const QString name = lstTabelle->item(row)->text();
-    if (!kit::ComboTextSetzen(lstSpalten, name))
-        lstSpalten->addSorted(name);
-    removeRow(lstTabelle, row);
-    if (lstTabelle->count() > 0)
-        selectRow(lstTabelle, 0);
+    m_lists->entfernen();
 }
 
 void frmSpaltenAnordnen::cmdHochTief_Click(int index) {
-    const int i = selectedRow(lstTabelle);
-    const int c = lstTabelle->count();
-    const int to = index == 0 ? i - 1 : i + 1;
-    if (i < 0 || to < 0 || to >= c)
-        return;
-    QListWidgetItem* item = lstTabelle->takeItem(i);
-    lstTabelle->insertItem(to, item);
-    selectRow(lstTabelle, to);
+    m_lists->hochTief(index);
 }
 
 void frmSpaltenAnordnen::cmdStandard_Click() {
-    lstSpalten->clear();
-    lstTabelle->clear();
-    lstTabelle->addItems(data::BuchSpalten());
+    m_lists->set(data::BuchSpalten(), {});
 }
 
 void frmSpaltenAnordnen::cmdDefault_Click() {
-    lstSpalten->clear();
-    lstTabelle->clear();
-    lstSpalten->addAllSorted({"Bildpfad", "Buchtext", "eBook", "Info", "Multimedia", "Stimmen", "DNB",
-                              "Barcode", "QRcode", "Marc21", "Sonstiges", "InternetLinks", "RDF",
-                              "Bibframe"});
-    lstTabelle->addItems({"Anzahl",       "Autor",  "Titel",    "Verlag",   "ISBN",     "ISBN13",
-                          "Noten",        "Datum",  "Preis",    "Standort", "Rubrik",   "Stichworte",
-                          "Ausgabedatum", "BandNr", "Auflage",  "Inventar", "Signatur", "Masse",
-                          "Sprache",      "Seiten", "Umschlag", "User1",    "User2"});
+    m_lists->set({"Anzahl",       "Autor",  "Titel",    "Verlag",   "ISBN",     "ISBN13",
+                  "Noten",        "Datum",  "Preis",    "Standort", "Rubrik",   "Stichworte",
+                  "Ausgabedatum", "BandNr", "Auflage",  "Inventar", "Signatur", "Masse",
+                  "Sprache",      "Seiten", "Umschlag", "User1",    "User2"},
+                 {"Bildpfad", "Buchtext", "eBook", "Info", "Multimedia", "Stimmen", "DNB", "Barcode",
+                  "QRcode", "Marc21", "Sonstiges", "InternetLinks", "RDF", "Bibframe"});
 }
 
 void frmSpaltenAnordnen::cmdOK_Click() {

@@ -14,6 +14,7 @@ struct ViewerState;
 
 namespace dialogs {
 
+class ColumnLists;
 class SortedList;
 
 // The column layout of the catalogue grid: which columns it shows, in which order, and whether
@@ -52,10 +53,10 @@ public:
     void cmdOK_Click();
 
 private:
-    void enableOrderButtons(bool on);
     void load();
 
     viewer::ViewerState& m_state;
+    ColumnLists* m_lists = nullptr;
 };
 
 } // namespace dialogs

@@ -52,7 +52,6 @@ void frmAusleihung::installGridEvents() {
     MSFlexGrid1->setContextMenuPolicy(Qt::NoContextMenu);
     connect(MSFlexGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int logical) { MSFlexGrid1_HeaderSort(logical); });
-    connect(MSFlexGrid1, &QTableView::doubleClicked, this, [this] { MSFlexGrid1_DblClick(); });
 
     QAction* search = txtSuchen->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                            QLineEdit::TrailingPosition);
@@ -193,6 +192,10 @@ bool frmAusleihung::gridToolTip(QEvent* event) {
     }
     case QEvent::MouseButtonRelease:
         MSFlexGrid1_MouseUp();
+        return false;
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_grid->row() >= 1)
+            MSFlexGrid1_DblClick();
         return false;
     default:
         return false;

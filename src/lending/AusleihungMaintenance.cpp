@@ -41,7 +41,7 @@ QString withoutHyphens(const QString& isbn) {
 } // namespace
 
 void frmAusleihung::connectLendingCommands() {
-    const std::array<std::pair<const char*, void (frmAusleihung::*)()>, 13> commands = {{
+    const std::array<std::pair<const char*, void (frmAusleihung::*)()>, 14> commands = {{
         {"mnuAenderungSpeichern", &frmAusleihung::mnuAenderungSpeichern_Click},
         {"mnuAlleDatenAnzeigen", &frmAusleihung::mnuAlleDatenAnzeigen_Click},
         {"mnuEintragKill", &frmAusleihung::mnuEintragKill_Click},
@@ -55,6 +55,7 @@ void frmAusleihung::connectLendingCommands() {
         {"mnuRueckgabeZeitraum", &frmAusleihung::mnuRueckgabeZeitraum_Click},
         {"mnuWebLink", &frmAusleihung::mnuWebLink_Click},
         {"mnuTipTrick", &frmAusleihung::mnuTipTrick_Click},
+        {"mnuTabelleAnordnen", &frmAusleihung::mnuTabelleAnordnen_Click},
     }};
     for (const auto& [name, handler] : commands)
         if (auto* entry = findChild<QAction*>(QString::fromLatin1(name)))
