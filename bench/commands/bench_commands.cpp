@@ -155,8 +155,10 @@ int main(int argc, char** argv) {
         booksMs.push_back(timeMs([&] {
             QStringList cells;
             cells.reserve(model.rowCount());
-            for (int r = 0; r < model.rowCount(); ++r)
-                cells << model.cellText(r, anzahl);
+            model.readRows(0, model.rowCount() - 1, {anzahl}, [&](int, const QStringList& t) {
+                cells << t[0];
+                return true;
+            });
             sum = catalogue::bookSum(cells);
         }));
     }
@@ -168,8 +170,12 @@ int main(int argc, char** argv) {
     qsizetype authors = 0;
     for (int run = 0; run < 3; ++run) {
         authorsMs.push_back(timeMs([&] {
-            authors = catalogue::runStarts([&](int r) { return model.cellText(r, autor); }, model.rowCount())
-                          .size();
+            QStringList names;
+            model.readRows(0, model.rowCount() - 1, {autor}, [&](int, const QStringList& t) {
+                names << t[0];
+                return true;
+            });
+            authors = catalogue::runStarts([&](int r) { return names.at(r); }, model.rowCount()).size();
         }));
     }
     std::printf("author runs=%lld median_ms=%.0f\n", (long long)authors, median(authorsMs));

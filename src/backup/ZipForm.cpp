@@ -27,8 +27,9 @@
 
 namespace backup {
 
-// The maker's page of this tool; the address is ours to choose.
-static const QString HerstellerAdresse = QStringLiteral("www.folivo.example");
+// Shown without its scheme, as the version label always showed the maker's address.
+static const QString HerstellerAdresse =
+    QString::fromLatin1(kit::kHerstellerSeite).section(QStringLiteral("://"), 1);
 static const QString WebSeite = QStringLiteral("backup.html");
 
 ZipForm::ZipForm(QWidget* parent)
@@ -460,7 +461,7 @@ void ZipForm::hilfeZeigen() {
 }
 
 void ZipForm::webseiteOeffnen() {
-    platform::openDocument(QStringLiteral("https://") + HerstellerAdresse + QLatin1Char('/') + WebSeite);
+    platform::openDocument(QString::fromLatin1(kit::kHerstellerSeite) + QLatin1Char('/') + WebSeite);
 }
 
 } // namespace backup

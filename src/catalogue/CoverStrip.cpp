@@ -145,8 +145,10 @@ void CoverStrip::CoverListeLaden() {
                                                     [&](const QStringList& t) { count(t[0], t[1]); }))) {
             for (auto it = names.begin(); it != names.end(); ++it)
                 it.value() = 0;
-            for (int r = 0; r < rows; ++r)
-                count(model.cellText(r, c.autor), model.cellText(r, c.titel));
+            model.readRows(0, rows - 1, {c.autor, c.titel}, [&](int, const QStringList& t) {
+                count(t[0], t[1]);
+                return true;
+            });
         }
         m_window.lstCover = stripCovers(m_files, names);
     }

@@ -6,6 +6,7 @@
 #include "data/DataControl.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
+#include "data/Recordset.h"
 #include "kit/Helpers.h"
 #include "kit/MsgVemo.h"
 #include "platform/VbRuntime.h"
@@ -111,19 +112,23 @@ QString Tabellentext(const data::GridModel& model, const data::MarkedRange& rang
         const QString header = model.headerData(c, Qt::Horizontal).toString();
         memo << (header == QLatin1String("Info") || header == QLatin1String("Buchtext"));
     }
+    QList<int> columns;
+    for (int c = range.firstCol; c <= range.lastCol; ++c)
+        columns << c;
     QString text;
     const int total = range.lastRow - range.firstRow + 1;
-    for (int r = range.firstRow; r <= range.lastRow; ++r) {
-        if (proceed && !proceed(r - range.firstRow, total))
-            return {};
-        for (int c = range.firstCol; c <= range.lastCol; ++c) {
-            const QString cell = model.cellText(r - 1, c);
-            text += memo[c - range.firstCol] ? memoCellText(cell) : cell;
-            text += QLatin1Char('\t');
-        }
-        text += QLatin1String("\r\n");
-    }
-    return text;
+    const bool complete = model.readRows(range.firstRow - 1, range.lastRow - 1, columns,
+                                         [&](int row, const QStringList& cells) {
+                                             if (proceed && !proceed(row + 1 - range.firstRow, total))
+                                                 return false;
+                                             for (int i = 0; i < cells.size(); ++i) {
+                                                 text += memo[i] ? memoCellText(cells[i]) : cells[i];
+                                                 text += QLatin1Char('\t');
+                                             }
+                                             text += QLatin1String("\r\n");
+                                             return true;
+                                         });
+    return complete ? text : QString();
 }
 
 TableStatistics::TableStatistics(Buchbox& window)
@@ -151,7 +156,13 @@ void TableStatistics::failure(const QString& procedure, const QString& text) {
                  platform::vbColor(0xC0C0FF), kText);
 }
 
-QStringList TableStatistics::columnCells(int column, bool* stopped) {
+QString TableStatistics::readError() {
+    const data::Recordset* set = m_window.binding().Data1().recordset();
+    const QString text = set ? set->lastError().text() : QString();
+    return text.isEmpty() ? QStringLiteral("Die Tabelle konnte nicht gelesen werden.") : text;
+}
+
+QStringList TableStatistics::columnCells(int column, bool* stopped, QString* error) {
     *stopped = false;
     data::FlexGrid& grid = m_window.binding().grid();
     const data::GridModel& model = m_window.binding().gridModel();
@@ -163,14 +174,18 @@ QStringList TableStatistics::columnCells(int column, bool* stopped) {
     range.firstRow = std::max(range.firstRow, 1);
     QStringList cells;
     LongRun run(&m_window, QStringLiteral("Die Tabelle wird gelesen..."), range.lastRow - range.firstRow + 1);
-    for (int r = range.firstRow; r <= range.lastRow; ++r) {
-        if (!run.step(r - range.firstRow)) {
-            *stopped = true;
-            return {};
-        }
-        cells << model.cellText(r - 1, column);
-    }
-    return cells;
+    const bool complete = model.readRows(range.firstRow - 1, range.lastRow - 1, {column},
+                                         [&](int row, const QStringList& texts) {
+                                             if (!run.step(row + 1 - range.firstRow)) {
+                                                 *stopped = true;
+                                                 return false;
+                                             }
+                                             cells << texts.first();
+                                             return true;
+                                         });
+    if (!complete && !*stopped)
+        *error = readError();
+    return complete ? cells : QStringList();
 }
 
 void TableStatistics::mnuAnzahlBuecher_Click() {
@@ -179,7 +194,11 @@ void TableStatistics::mnuAnzahlBuecher_Click() {
                        QStringLiteral("91 Es ist keine Datenbank geöffnet."));
     const data::GridModel& model = m_window.binding().gridModel();
     bool stopped = false;
-    const QStringList cells = columnCells(lastColumnHeaded(model, QStringLiteral("Anzahl"), true), &stopped);
+    QString error;
+    const QStringList cells =
+        columnCells(lastColumnHeaded(model, QStringLiteral("Anzahl"), true), &stopped, &error);
+    if (!error.isEmpty())
+        return failure(QStringLiteral("mnuAnzahlBuecher"), error);
     if (stopped)
         return;
     message(QString::number(cells.size()) + QStringLiteral(" Zellen addiert, Ergebnis = ") +
@@ -192,7 +211,10 @@ void TableStatistics::mnuSpalteAddieren_Click() {
         return failure(QStringLiteral("mnuSpalteAddieren"),
                        QStringLiteral("91 Es ist keine Datenbank geöffnet."));
     bool stopped = false;
-    const QStringList cells = columnCells(m_window.binding().grid().col(), &stopped);
+    QString error;
+    const QStringList cells = columnCells(m_window.binding().grid().col(), &stopped, &error);
+    if (!error.isEmpty())
+        return failure(QStringLiteral("mnuSpalteAddieren"), error);
     if (stopped)
         return;
     QLocale locale;
@@ -219,17 +241,23 @@ void TableStatistics::mnuAnzahlAutoren_Click() {
     const int rows = model.rowCount();
     LongRun run(&m_window, QStringLiteral("Die Autoren werden gezählt..."), rows);
     bool stopped = false;
-    // One pass gives what removing each repeated row and starting again from the top gives.
-    const QList<int> starts = runStarts(
-        [&](int r) {
-            if (!stopped && !run.step(r))
-                stopped = true;
-            return stopped ? QString() : model.cellText(r, column);
-        },
-        rows);
+    QStringList authors;
+    authors.reserve(rows);
+    const bool complete = model.readRows(0, rows - 1, {column}, [&](int r, const QStringList& texts) {
+        if (!run.step(r)) {
+            stopped = true;
+            return false;
+        }
+        authors << texts.first();
+        return true;
+    });
+    if (!complete && !stopped)
+        return failure(QStringLiteral("mnuAnzahlAutoren"), readError());
     QApplication::restoreOverrideCursor();
     if (stopped)
         return;
+    // One pass gives what removing each repeated row and starting again from the top gives.
+    const QList<int> starts = runStarts([&](int r) { return authors.at(r); }, rows);
     // Each remaining row keeps its own record, so a click on it shows that book.
     model.setRowSubset(starts);
     const int n = int(starts.size());

@@ -45,7 +45,9 @@ public:
 private:
     // The cells of one column over the marked rows (the whole table when one row is marked);
     // empty with *stopped set when the user stopped reading.
-    QStringList columnCells(int column, bool* stopped);
+    // *error is set when the table could not be read.
+    QStringList columnCells(int column, bool* stopped, QString* error);
+    QString readError();
     void message(const QString& text, const QString& title);
     void failure(const QString& procedure, const QString& text);
 

@@ -1,6 +1,7 @@
 #include "catalogue/WebCommands.h"
 #include "catalogue/Buchbox.h"
 #include "catalogue/TwipsGeometry.h"
+#include "kit/Helpers.h"
 
 #include "kit/InputVemo.h"
 #include "kit/MsgVemo.h"
@@ -38,7 +39,7 @@ const Site kSites[] = {
     {"WebBuchsuche", "https://buchsuche.example"},
     {"WebNationalbibliothek", "https://d-nb.info"},
     {"WebDeepL", "https://www.deepl.com"},
-    {"WebHersteller", "https://kelvrin.example"},
+    {"WebHersteller", kit::kHerstellerSeite},
 };
 
 const char* const kShopQuery =

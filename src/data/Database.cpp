@@ -690,6 +690,7 @@ bool Query::bind(const QVariantList& params) {
 
 bool Query::reset() {
     m_done = false;
+    m_failed = false;
     return m_stmt && sqlite3_reset(m_stmt) == SQLITE_OK;
 }
 
@@ -700,8 +701,10 @@ bool Query::next() {
     if (rc == SQLITE_ROW)
         return true;
     m_done = true;
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        m_failed = true;
         m_db.setErrorFromEngine(rc, QString::fromUtf8(sqlite3_sql(m_stmt)));
+    }
     return false;
 }
 

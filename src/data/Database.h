@@ -137,7 +137,8 @@ public:
     Query& operator=(const Query&) = delete;
 
     bool isValid() const { return m_stmt != nullptr; }
-    bool next(); // false at the end or on error (then db.lastError() is set)
+    bool next();                             // false at the end or on error (then db.lastError() is set)
+    bool failed() const { return m_failed; } // preparing or a step failed
     int columnCount() const;
     QStringList columnNames() const;
     int columnIndex(const QString& name) const; // case-insensitive, -1 when missing
@@ -157,6 +158,7 @@ private:
     Database& m_db;
     sqlite3_stmt* m_stmt = nullptr;
     bool m_done = false;
+    bool m_failed = false;
 };
 
 // Binds one QVariant to a statement parameter (1-based).

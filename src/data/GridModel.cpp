@@ -74,6 +74,24 @@ QString GridModel::cellText(int row, int column) const {
     return m_control->recordset()->text(recordRow(row), m_columns[column]);
 }
 
+bool GridModel::readRows(int firstRow, int lastRow, const QList<int>& columns,
+                         const std::function<bool(int, const QStringList&)>& take) const {
+    Recordset* set = m_control ? m_control->recordset() : nullptr;
+    if (!set)
+        return false;
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, m_rows - 1);
+    QList<int> rows;
+    rows.reserve(std::max(0, lastRow - firstRow + 1));
+    for (int r = firstRow; r <= lastRow; ++r)
+        rows << recordRow(r);
+    QList<int> fields;
+    for (int c : columns)
+        fields << (c >= 0 && c < m_columns.size() ? m_columns[c] : -1);
+    return set->readTexts(rows, fields,
+                          [&](int index, const QStringList& texts) { return take(firstRow + index, texts); });
+}
+
 int GridModel::recordRow(int row) const {
     return m_subsetOn ? m_subset.value(row, -1) : row;
 }

@@ -49,6 +49,10 @@ public:
 
     // Text of one cell as stored (Null and pictures as "").
     QString cellText(int row, int column) const;
+    // cellText() of `columns` for rows firstRow..lastRow (0-based), a row at a time in order, read
+    // in large chunks of only those columns. `take` false stops; false also on a read error.
+    bool readRows(int firstRow, int lastRow, const QList<int>& columns,
+                  const std::function<bool(int row, const QStringList& texts)>& take) const;
 
     // What a cell shows of its stored text, for instance a memo's plain text; display and tips
     // only, cellText() stays the stored value.

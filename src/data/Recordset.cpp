@@ -448,6 +448,71 @@ bool Recordset::forEachRecord(const QStringList& fields,
     return !m_db.lastError().isError();
 }
 
+bool Recordset::readTexts(const QList<int>& rows, const QList<int>& fields,
+                          const std::function<bool(int, const QStringList&)>& take) {
+    if (!m_open)
+        return false;
+    QStringList texts;
+    if (m_materialised || m_table.isEmpty()) {
+        for (int i = 0; i < rows.size(); ++i) {
+            texts.clear();
+            for (int f : fields)
+                texts << text(rows[i], f);
+            if (!take(i, texts))
+                return false;
+        }
+        return true;
+    }
+    // Pictures show as "" and are not read at all.
+    QStringList select{QStringLiteral("%1.rowid").arg(quoted(m_table))};
+    for (int f : fields)
+        select << (f >= 0 && f < m_columns.size() && !m_blobColumn[f] ? quoted(m_columns[f])
+                                                                      : QStringLiteral("NULL"));
+    constexpr int kChunk = 16384;
+    std::vector<QStringList> chunk;
+    QHash<qint64, int> slot;
+    for (int start = 0; start < rows.size(); start += kChunk) {
+        const int end = int(std::min<qsizetype>(rows.size(), start + kChunk));
+        QStringList ids;
+        slot.clear();
+        for (int i = start; i < end; ++i) {
+            const qint64 id = rowid(rows[i]);
+            if (id < 0)
+                continue;
+            ids << QString::number(id);
+            slot.insert(id, i - start);
+        }
+        chunk.assign(size_t(end - start), QStringList());
+        Query q(m_db,
+                QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid IN (%3)")
+                    .arg(select.join(u','), quoted(m_table), ids.join(u',')),
+                {}, true);
+        while (q.next()) {
+            const int s = slot.value(q.int64(0), -1);
+            if (s < 0)
+                continue;
+            QStringList& out = chunk[size_t(s)];
+            out.reserve(fields.size());
+            for (int c = 1; c <= fields.size(); ++c) {
+                const QVariant v = q.value(c);
+                out << (v.typeId() == QMetaType::QByteArray ? QString() : v.toString());
+            }
+        }
+        if (!q.isValid() || q.failed()) {
+            m_error = m_db.lastError();
+            return false;
+        }
+        for (int i = start; i < end; ++i) {
+            QStringList& out = chunk[size_t(i - start)];
+            while (out.size() < fields.size())
+                out << QString(); // a row gone from the table since the keys were read
+            if (!take(i, out))
+                return false;
+        }
+    }
+    return true;
+}
+
 qint64 Recordset::rowid(int row) {
     if (m_materialised || row < 0 || !ensureKeys(row))
         return -1;

@@ -50,6 +50,12 @@ public:
     // Display text of a cell: Null -> "", pictures -> "".
     QString text(int row, int field);
     QVariantList rowValues(int row); // every field of one row (pictures included)
+    // The display texts of `fields` for each of `rows`, in the order given, read a few thousand
+    // rows at a time and only those fields: whole-table commands would otherwise pull every field
+    // of every row through the block cache. `take` gets the position in `rows`; false stops,
+    // and so does a read error (then false is returned and lastError() is set).
+    bool readTexts(const QList<int>& rows, const QList<int>& fields,
+                   const std::function<bool(int index, const QStringList& texts)>& take);
 
     // The texts (as text() gives them) of some fields of every record, in no particular order,
     // read in one statement instead of block by block: for sums and lookups over all records.

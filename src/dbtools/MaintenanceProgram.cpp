@@ -1,4 +1,5 @@
 #include "dbtools/MaintenanceProgram.h"
+#include "kit/Helpers.h"
 
 #include "dbtools/frmDatenbank.h"
 
@@ -12,7 +13,7 @@ VersionInfo programVersion(Build build) {
     version.productName = t.caption;
     version.companyName = t.company;
     version.legalCopyright = t.company + QStringLiteral(". Alle Rechte vorbehalten.");
-    version.comments = QStringLiteral("https://www.folivo.example");
+    version.comments = QString::fromLatin1(kit::kHerstellerSeite);
     version.major = 2025;
     version.minor = 9;
     version.revision = 138;

@@ -44,7 +44,7 @@ QPushButton* button(QWidget* parent, const QString& caption, QStyle::StandardPix
 
 QString produktSeite() {
     return viewerSettings().read(QStringLiteral("ProduktseiteURL"),
-                                 QStringLiteral("https://www.folivo.example/"));
+                                 QString::fromLatin1(kit::kHerstellerSeite) + QStringLiteral("/folivo.html"));
 }
 
 frmWebTabelle::frmWebTabelle(QWidget* parent)

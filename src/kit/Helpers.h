@@ -23,6 +23,9 @@ QString OrdnerAusPfad(const QString& path);
 // is found or it does not convert. Rounded to four decimals like a currency.
 std::optional<double> ZahlAusText(QString& text);
 
+// The maker's web site (scheme and host): version boxes, product and tool pages all lead there.
+inline constexpr const char* kHerstellerSeite = "https://www.folivo.example";
+
 // Opens "Buch.chm" of the program folder at topic ("" = its start page).
 void HilfeAnzeigen(const QString& topic, QWidget* parent = nullptr);
 

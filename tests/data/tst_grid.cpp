@@ -5,6 +5,7 @@
 #include "platform/Twips.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
@@ -27,6 +28,8 @@ private slots:
     void colPositionMovesColumn();
     void topRowAndRedraw();
     void refreshResetsModelAndWriteBackUpdatesRow();
+    void readRowsGivesTheCellsInGridOrder_data();
+    void readRowsGivesTheCellsInGridOrder();
 
 private:
     QTemporaryDir m_dir;
@@ -205,6 +208,70 @@ void TestGrid::refreshResetsModelAndWriteBackUpdatesRow() {
     QCOMPARE(m_grid->rows(), 451);
     QCOMPARE(m_grid->textMatrix(450, 0), QStringLiteral("Autor 0001"));
     QCOMPARE(m_grid->textMatrix(1, 0), QStringLiteral("Autor 4981"));
+}
+
+void TestGrid::readRowsGivesTheCellsInGridOrder_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("stopAfter"); // -1: read to the end
+    QTest::addColumn<bool>("subset");
+    // More rows than one read takes, in an order far from the table's own.
+    QTest::newRow("whole table, descending")
+        << "select * from Buch order by Titel desc" << 0 << 19999 << -1 << false;
+    QTest::newRow("middle range") << "select * from Buch order by Titel" << 777 << 18500 << -1 << false;
+    QTest::newRow("stopped") << "select * from Buch order by Autor" << 0 << 19999 << 16500 << false;
+    QTest::newRow("filtered") << "select * from Buch where Titel like '*7*' order by Titel" << 0 << 99999
+                              << -1 << false;
+    QTest::newRow("row subset") << "select * from Buch order by Autor" << 0 << 99999 << -1 << true;
+    QTest::newRow("no rowid") << "select Autor, Titel, count(*) as n from Buch group by Autor, Titel" << 0
+                              << 99999 << -1 << false;
+}
+
+void TestGrid::readRowsGivesTheCellsInGridOrder() {
+    QFETCH(QString, source);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(int, stopAfter);
+    QFETCH(bool, subset);
+    const QString path = m_dir.filePath("gross.mdb");
+    if (!QFile::exists(path)) {
+        QVERIFY(createEmptyDatabase(path, Kind::Catalogue));
+        Database db;
+        QVERIFY(db.open(path));
+        QVERIFY(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                           "INSERT INTO Buch (Autor, Titel, Anzahl, Bild) SELECT 'A' || (i % 97), 'T' || i, "
+                           "CASE WHEN i % 5 = 0 THEN NULL ELSE i % 3 END, x'FFD8' FROM n"));
+    }
+    DataControl dc;
+    dc.setDatabaseName(path);
+    dc.setRecordSource(source);
+    QVERIFY(dc.refresh());
+    GridModel model(&dc);
+    if (subset)
+        model.setRowSubset({19999, 3, 12000, 0, 7});
+    const QList<int> columns{model.columnOfField("Titel"), model.columnOfField("Anzahl"),
+                             model.columnOfField("Bild"), -1};
+    QList<int> rows;
+    QList<QStringList> texts;
+    const bool complete = model.readRows(first, last, columns, [&](int row, const QStringList& t) {
+        if (rows.size() == stopAfter)
+            return false;
+        rows << row;
+        texts << t;
+        return true;
+    });
+    QCOMPARE(complete, stopAfter < 0);
+    const int end = stopAfter < 0 ? std::min(last, model.rowCount() - 1) + 1 : first + stopAfter;
+    QCOMPARE(rows.size(), end - first);
+    QVERIFY(rows.size() > 4);
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i], first + i);
+        QStringList expected;
+        for (int c : columns)
+            expected << model.cellText(rows[i], c);
+        QCOMPARE(texts[i], expected);
+    }
 }
 
 QTEST_MAIN(TestGrid)

@@ -29,6 +29,16 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
 
 // A catalogue with `rows` books (each with a long text) of which every third is deleted again,
 // so a compaction has something to win. Old = the narrow table of the earliest version.
+// A small database of the earlier format, writable by its owner only, as a user's own file is.
+inline QString copyEarlierFormatFile(const QString& folder) {
+    const QString path = folder + QStringLiteral("Nordwind.mdb");
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(FOLIVO_SOURCE_DIR "/tests/data/jet/indexTestV1997.mdb"), path))
+        return {};
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
 inline void makeCatalogue(const QString& path, int rows, data::SchemaWidth width = data::SchemaWidth::Old,
                           bool deleteSome = true) {
     data::DbError error;

@@ -263,9 +263,8 @@ private slots:
     }
     void earlierFormatAsksBeforeConverting() {
         QFETCH(QString, answer);
-        const QString jet = m_folder + QStringLiteral("Nordwind.mdb");
-        QVERIFY(QFile::copy(QStringLiteral(FOLIVO_SOURCE_DIR "/tests/data/jet/indexTestV1997.mdb"), jet));
-        QFile(jet).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QString jet = fixtures::copyEarlierFormatFile(m_folder);
+        QVERIFY(!jet.isEmpty());
         const QByteArray original = fixtures::fileBytes(jet);
         auto window = fixtures::loadWindow(Build::Datenbank);
         fixtures::openDatabase(*window, jet);
