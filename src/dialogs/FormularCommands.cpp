@@ -11,6 +11,7 @@
 #include "platform/VbRuntime.h"
 #include "richtext/RichTextBox.h"
 #include "richtext/RtfTemplate.h"
+#include "viewer/BookSnapshot.h"
 #include "viewer/CatalogueWindow.h"
 #include "viewer/ViewerState.h"
 
@@ -97,7 +98,7 @@ void frmFormular::ButtonText_Click(int index) {
 void frmFormular::indentButton(bool left) {
     platform::SettingsStore settings = viewerSettings();
     const QString key =
-        left ? QStringLiteral("frmFormularSeitenrandLinks") : QStringLiteral("frmFormularSeitenrandRechts");
+        m_setup.name + (left ? QStringLiteral("SeitenrandLinks") : QStringLiteral("SeitenrandRechts"));
     const QString stored = settings.read(key, left ? QStringLiteral("600") : QStringLiteral("800"));
     const QString shown = QString::number(qint64(platform::vbVal(stored)));
     const QString answer =
@@ -120,17 +121,23 @@ void frmFormular::indentButton(bool left) {
     rtfText->setFocus();
 }
 
-void frmFormular::mnuVariablen2Text_Click() {
+QList<richtext::Placeholder> frmFormular::fillValues(QString* error) {
     viewer::CatalogueWindow* main = m_state.windows.catalogue();
     if (!main) {
-        fehlerMeldung(
-            this, QStringLiteral("frmFormular_mnuVariablen2Text_Click"), 91,
-            QStringLiteral("Das Katalogfenster ist nicht geöffnet, es gibt kein Buch für das Formular."));
+        *error = QStringLiteral("Das Katalogfenster ist nicht geöffnet, es gibt kein Buch für das Formular.");
+        return {};
+    }
+    return druckPlatzhalterWerte(main->currentBook(), QDate::currentDate());
+}
+
+void frmFormular::mnuVariablen2Text_Click() {
+    QString error;
+    const QList<richtext::Placeholder> values = fillValues(&error);
+    if (!error.isEmpty()) {
+        fehlerMeldung(this, m_setup.name + QStringLiteral("_mnuVariablen2Text_Click"), 91, error);
         return;
     }
-    const viewer::BookSnapshot book = main->currentBook();
-    const QString filled =
-        richtext::replacePlaceholders(rtfText->textRTF(), druckPlatzhalterWerte(book, QDate::currentDate()));
+    const QString filled = richtext::replacePlaceholders(rtfText->textRTF(), values);
     rtfText->setTextRTF(filled);
     // The filled document must never go over its template.
     Dateiname.clear();
@@ -145,9 +152,21 @@ void frmFormular::mnuDruckenMitBild_Click() {
     print(true);
 }
 
-void frmFormular::drawCover(QPainter& painter, const viewer::BookSnapshot& book, double dotsPerTwip) {
-    if (book.imgBildpfad.isNull())
+bool frmFormular::prepareCover(const QString& errorTitle) {
+    viewer::CatalogueWindow* main = m_state.windows.catalogue();
+    if (!main) {
+        fehlerMeldung(this, errorTitle, 91,
+                      QStringLiteral("Das Katalogfenster ist nicht geöffnet, es gibt kein Cover."));
+        return false;
+    }
+    m_coverBook = std::make_unique<viewer::BookSnapshot>(main->currentBook());
+    return true;
+}
+
+void frmFormular::paintCover(QPainter& painter, double dotsPerTwip) {
+    if (!m_coverBook || m_coverBook->imgBildpfad.isNull())
         return;
+    const viewer::BookSnapshot& book = *m_coverBook;
     const int boxWidth =
         book.picPrintSize.isValid() ? platform::pixelsToTwipsX(book.picPrintSize.width()) : 1821;
     const int rightIndent = rtfText->selRightIndent().value_or(0);
@@ -161,18 +180,10 @@ void frmFormular::drawCover(QPainter& painter, const viewer::BookSnapshot& book,
 }
 
 void frmFormular::print(bool withCover) {
-    const QString title = withCover ? QStringLiteral("frmFormular_mnuDruckenMitBild_Click")
-                                    : QStringLiteral("frmFormular_mnuDrucken_Click");
-    viewer::BookSnapshot book;
-    if (withCover) {
-        viewer::CatalogueWindow* main = m_state.windows.catalogue();
-        if (!main) {
-            fehlerMeldung(this, title, 91,
-                          QStringLiteral("Das Katalogfenster ist nicht geöffnet, es gibt kein Cover."));
-            return;
-        }
-        book = main->currentBook();
-    }
+    const QString title = m_setup.name + (withCover ? QStringLiteral("_mnuDruckenMitBild_Click")
+                                                    : QStringLiteral("_mnuDrucken_Click"));
+    if (withCover && !prepareCover(title))
+        return;
     std::unique_ptr<QPrinter> printer = platform::makePrinter();
     if (rtfText->textCursor().hasSelection())
         printer->setPrintRange(QPrinter::Selection);
@@ -186,11 +197,15 @@ void frmFormular::print(bool withCover) {
             QStringLiteral("Der Drucker \"%1\" kann nicht verwendet werden.").arg(printer->printerName()));
         return;
     }
-    if (withCover)
-        drawCover(painter, book, printer->resolution() / 1440.0);
+    const double dotsPerTwip = printer->resolution() / 1440.0;
+    if (withCover && coverBeforeText())
+        paintCover(painter, dotsPerTwip);
     rtfText->selPrint(printer.get(), &painter);
+    if (withCover && !coverBeforeText())
+        paintCover(painter, dotsPerTwip);
     const bool ok = painter.end();
     QApplication::restoreOverrideCursor();
+    m_coverBook.reset();
     if (!ok)
         fehlerMeldung(this, title, 482, QStringLiteral("Der Druck konnte nicht abgeschlossen werden."));
 }

@@ -11,6 +11,7 @@
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
 #include "richtext/RichTextBox.h"
+#include "viewer/BookSnapshot.h"
 #include "viewer/ViewerState.h"
 
 #include <QAction>
@@ -33,7 +34,32 @@ namespace {
 const QString kFilter = QStringLiteral("Richtext (*.rtf)|*.rtf|alle Dateien (*.*)|*.*");
 constexpr qint64 kMaxTemplateBytes = 16 * 1024 * 1024;
 
-const StoredPlacement kPlacement{QStringLiteral("frmFormular"), 10, 10, 11880, 8550};
+EditorSetup formularSetup() {
+    EditorSetup s;
+    s.name = QStringLiteral("frmFormular");
+    s.caption = QStringLiteral("Formular");
+    s.left = 10;
+    s.top = 10;
+    s.width = 11880;
+    s.height = 8550;
+    s.defaultTemplate = QStringLiteral("Formular.rtf");
+    s.noun = QStringLiteral("Formular");
+    s.noNoun = QStringLiteral("kein Formular");
+    s.aNoun = QStringLiteral("ein Formular");
+    s.saveQuestion = QStringLiteral("Soll das geänderte Formular gespeichert werden?");
+    s.overwriteQuestion = QStringLiteral("Soll das Formular überschrieben werden?");
+    s.fillCaption = QStringLiteral("&Variablen durch Buchdaten ersetzen");
+    s.fillTip = QStringLiteral(" Variablen durch Buchdaten ersetzen ");
+    s.din4Width = 12177;
+    s.comboFontSize = QStringLiteral("10");
+    s.firstFontSize = 8;
+    s.din4Image = false;
+    s.fillBeforeDin4 = true;
+    s.frameWidth = 6690;
+    s.comboWidth = 2490;
+    s.placeholders = druckPlatzhalterListe();
+    return s;
+}
 
 // A small picture for a formatting button.
 QIcon formatIcon(int index) {
@@ -124,17 +150,24 @@ QIcon formatIcon(int index) {
 } // namespace
 
 frmFormular::frmFormular(viewer::ViewerState& state, QWidget* parent)
+    : frmFormular(state, formularSetup(), parent) {}
+
+frmFormular::~frmFormular() = default;
+
+frmFormular::frmFormular(viewer::ViewerState& state, const EditorSetup& setup, QWidget* parent)
     : QMainWindow(parent)
-    , m_state(state) {
-    setObjectName(QStringLiteral("frmFormular"));
-    setWindowTitle(QStringLiteral("Formular"));
+    , m_state(state)
+    , m_setup(setup)
+    , m_dialogFont(QStringLiteral("Segoe UI"), setup.firstFontSize) {
+    setObjectName(setup.name);
+    setWindowTitle(setup.caption);
     setAttribute(Qt::WA_DeleteOnClose);
     platform::registerWindow(this);
     buildMenus();
     buildControls();
     // Load
     RegistryLesen();
-    for (const QString& name : druckPlatzhalterListe())
+    for (const QString& name : m_setup.placeholders)
         cboVariablen->addItem(name);
     cboVariablen->model()->sort(0);
     cboVariablen->setCurrentIndex(-1);
@@ -168,10 +201,16 @@ void frmFormular::buildMenus() {
         add(datei, QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X), &frmFormular::mnuExit_Click);
 
     QMenu* optionen = menuBar()->addMenu(QStringLiteral("&Optionen"));
-    mnuVariablen2Text = add(optionen, QStringLiteral("&Variablen durch Buchdaten ersetzen"),
-                            QKeySequence(Qt::Key_F5), &frmFormular::mnuVariablen2Text_Click);
+    auto fill = [&] {
+        mnuVariablen2Text = add(optionen, m_setup.fillCaption, QKeySequence(Qt::Key_F5),
+                                &frmFormular::mnuVariablen2Text_Click);
+    };
+    if (m_setup.fillBeforeDin4)
+        fill();
     mnuDIN4 =
         add(optionen, QStringLiteral("&Seitenbreite DIN A4"), QKeySequence(), &frmFormular::mnuDIN4_Click);
+    if (!m_setup.fillBeforeDin4)
+        fill();
 }
 
 void frmFormular::buildControls() {
@@ -180,40 +219,57 @@ void frmFormular::buildControls() {
     setCentralWidget(central);
     new kit::GradientBackground(central);
 
-    // Command toolbar, left to right 4, 0, 5, 3, 1, 2.
     struct Command {
         int index;
-        const char* tip;
+        QString tip;
         QStyle::StandardPixmap icon;
         QAction* action;
+        int left;
+        int top;
     };
-    const Command commands[] = {
-        {4, " Variablen durch Buchdaten ersetzen ", QStyle::SP_BrowserReload, mnuVariablen2Text},
-        {0, " Drucken ", QStyle::SP_FileDialogDetailedView, mnuDrucken},
-        {5, " Drucken mit Bild ", QStyle::SP_FileDialogContentsView, mnuDruckenMitBild},
-        {3, " Laden ", QStyle::SP_DialogOpenButton, mnuLaden},
-        {1, " Speichern ", QStyle::SP_DialogSaveButton, mnuSpeichern},
-        {2, " Exit ", QStyle::SP_DialogCloseButton, mnuExit},
-    };
-    int left = 225;
+    QList<Command> commands;
+    if (m_setup.din4Image) {
+        // Left to right 4, 3, 6, 0, 5, 1, 2.
+        commands = {
+            {4, m_setup.fillTip, QStyle::SP_BrowserReload, mnuVariablen2Text, 150, 45},
+            {3, QStringLiteral(" Laden "), QStyle::SP_DialogOpenButton, mnuLaden, 857, 75},
+            {6, QStringLiteral(" Breite auf DIN A4 einstellen "), QStyle::SP_ToolBarHorizontalExtensionButton,
+             mnuDIN4, 1564, 75},
+            {0, QStringLiteral(" Drucken "), QStyle::SP_FileDialogDetailedView, mnuDrucken, 2271, 75},
+            {5, QStringLiteral(" Drucken mit Bild "), QStyle::SP_FileDialogContentsView, mnuDruckenMitBild,
+             2978, 75},
+            {1, QStringLiteral(" Speichern "), QStyle::SP_DialogSaveButton, mnuSpeichern, 3715, 75},
+            {2, QStringLiteral(" Exit "), QStyle::SP_DialogCloseButton, mnuExit, 4425, 75},
+        };
+    } else {
+        // Left to right 4, 0, 5, 3, 1, 2.
+        commands = {
+            {4, m_setup.fillTip, QStyle::SP_BrowserReload, mnuVariablen2Text, 225, 60},
+            {0, QStringLiteral(" Drucken "), QStyle::SP_FileDialogDetailedView, mnuDrucken, 1065, 60},
+            {5, QStringLiteral(" Drucken mit Bild "), QStyle::SP_FileDialogContentsView, mnuDruckenMitBild,
+             1905, 60},
+            {3, QStringLiteral(" Laden "), QStyle::SP_DialogOpenButton, mnuLaden, 2745, 60},
+            {1, QStringLiteral(" Speichern "), QStyle::SP_DialogSaveButton, mnuSpeichern, 3585, 60},
+            {2, QStringLiteral(" Exit "), QStyle::SP_DialogCloseButton, mnuExit, 4425, 60},
+        };
+    }
     for (const Command& c : commands) {
         auto* b = new QToolButton(central);
         b->setObjectName(QStringLiteral("imgMenu%1").arg(c.index));
         b->setAutoRaise(true);
         b->setIcon(style()->standardIcon(c.icon));
         b->setIconSize(QSize(platform::twipsToPixelsX(400), platform::twipsToPixelsY(400)));
-        b->setToolTip(QString::fromUtf8(c.tip));
-        placeTwips(b, left, 60, 480, 480);
+        b->setToolTip(c.tip);
+        placeTwips(b, c.left, c.top, 480, 480);
         QAction* action = c.action;
         connect(b, &QToolButton::clicked, action, &QAction::trigger);
         new PressShift(b, true);
         imgMenu[size_t(c.index)] = b;
-        left += 840;
     }
 
     fraTextButton = new QFrame(central);
     fraTextButton->setObjectName(QStringLiteral("fraTextButton"));
-    placeTwips(fraTextButton, 4875, 0, 6690, 585);
+    placeTwips(fraTextButton, 4875, 0, m_setup.frameWidth, 585);
     struct Format {
         int index;
         const char* tip;
@@ -225,7 +281,7 @@ void frmFormular::buildControls() {
         {14, " Rechts "},         {16, " linker Rand "},  {17, " rechter Seitenrand "},
         {7, " alles markieren "},
     };
-    left = 60;
+    int left = 60;
     for (const Format& f : formats) {
         auto* b = new QToolButton(fraTextButton);
         b->setObjectName(QStringLiteral("ButtonText%1").arg(f.index));
@@ -245,7 +301,7 @@ void frmFormular::buildControls() {
     cboVariablen->setObjectName(QStringLiteral("cboVariablen"));
     cboVariablen->setPlaceholderText(QStringLiteral("Textvariablen"));
     cboVariablen->setMaxVisibleItems(20);
-    placeTwips(cboVariablen, 4125, 150, 2490, 330);
+    placeTwips(cboVariablen, 4125, 150, m_setup.comboWidth, 330);
     connect(cboVariablen, &QComboBox::activated, this, &frmFormular::cboVariablen_Click);
 
     rtfText = new richtext::RichTextBox(central);
@@ -255,29 +311,33 @@ void frmFormular::buildControls() {
     setFocusProxy(rtfText);
 }
 
-bool frmFormular::Geaendert() const {
+bool& frmFormular::changedFlag() {
     return m_state.FormularGeaendert;
 }
 
+bool frmFormular::Geaendert() const {
+    return const_cast<frmFormular*>(this)->changedFlag();
+}
+
 void frmFormular::setGeaendert(bool on) {
-    m_state.FormularGeaendert = on;
+    changedFlag() = on;
 }
 
 void frmFormular::RegistryLesen() {
-    kPlacement.restore(this);
+    StoredPlacement{m_setup.name, m_setup.left, m_setup.top, m_setup.width, m_setup.height}.restore(this);
     const platform::SettingsStore settings = viewerSettings();
-    Dateiname = settings.read(QStringLiteral("frmFormularDateiname"));
+    Dateiname = settings.read(m_setup.name + QStringLiteral("Dateiname"));
     if (Dateiname.isEmpty()) {
-        const QString standard = m_state.DatenbankOrdner + QStringLiteral("Formular.rtf");
+        const QString standard = m_state.DatenbankOrdner + m_setup.defaultTemplate;
         if (!m_state.DatenbankOrdner.isEmpty() && QFileInfo::exists(standard))
             Dateiname = standard;
     }
     if (!Dateiname.isEmpty() && QFileInfo::exists(Dateiname)) {
         QString error;
         if (!loadTemplate(Dateiname, &error))
-            fehlerMeldung(this, QStringLiteral("frmFormular_RegistryLesen"), 321, error);
+            fehlerMeldung(this, m_setup.name + QStringLiteral("_RegistryLesen"), 321, error);
     }
-    cboVariablen->setFont(programFont(cboVariablen->font(), QStringLiteral("10")));
+    cboVariablen->setFont(programFont(cboVariablen->font(), m_setup.comboFontSize));
 }
 
 bool frmFormular::loadTemplate(const QString& path, QString* error) {
@@ -288,22 +348,23 @@ bool frmFormular::loadTemplate(const QString& path, QString* error) {
         return false;
     }
     if (file.size() == 0) {
-        *error = QStringLiteral("Die Datei \"%1\" ist leer und enthält kein Formular.").arg(path);
+        *error = QStringLiteral("Die Datei \"%1\" ist leer und enthält %2.").arg(path, m_setup.noNoun);
         return false;
     }
     if (file.size() > kMaxTemplateBytes) {
         *error =
-            QStringLiteral("Die Datei \"%1\" ist mit %2 MB zu groß für ein Formular (höchstens %3 MB).")
+            QStringLiteral("Die Datei \"%1\" ist mit %2 MB zu groß für %4 (höchstens %3 MB).")
                 .arg(path, QLocale(QLocale::German).toString(double(file.size()) / (1024 * 1024), 'f', 1))
-                .arg(kMaxTemplateBytes / (1024 * 1024));
+                .arg(kMaxTemplateBytes / (1024 * 1024))
+                .arg(m_setup.aNoun);
         return false;
     }
     const QByteArray head = file.peek(64).trimmed();
     const QByteArray start = head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head;
     if (!start.startsWith("{\\rtf")) {
-        *error = QStringLiteral(
-                     "Die Datei \"%1\" ist kein RTF-Dokument und kann nicht als Formular geladen werden.")
-                     .arg(path);
+        *error =
+            QStringLiteral("Die Datei \"%1\" ist kein RTF-Dokument und kann nicht als %2 geladen werden.")
+                .arg(path, m_setup.noun);
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -318,8 +379,7 @@ bool frmFormular::askToSave(bool nothingOnNein) {
     if (!Geaendert())
         return true;
     const QString answer =
-        kit::MsgVemo(this, QStringLiteral("Soll das geänderte Formular gespeichert werden?"), 22, 1,
-                     QStringLiteral("Sicherheitsabfrage"));
+        kit::MsgVemo(this, m_setup.saveQuestion, 22, 1, QStringLiteral("Sicherheitsabfrage"));
     if (answer == QLatin1String("Ja")) {
         const bool written = Dateiname.isEmpty() ? mnuSpeichernUnter_Click() : mnuSpeichern_Click();
         if (written)
@@ -341,13 +401,13 @@ void frmFormular::mnuNeu_Click() {
 void frmFormular::mnuLaden_Click() {
     if (!askToSave(false))
         return;
-    const QString path =
-        platform::openFileName(this, QStringLiteral("Formular laden"), m_state.DatenbankOrdner, kFilter);
+    const QString path = platform::openFileName(this, m_setup.noun + QStringLiteral(" laden"),
+                                                m_state.DatenbankOrdner, kFilter);
     if (path.isEmpty())
         return;
     QString error;
     if (!loadTemplate(path, &error)) {
-        fehlerMeldung(this, QStringLiteral("frmFormular_mnuLaden_Click"), 321, error);
+        fehlerMeldung(this, m_setup.name + QStringLiteral("_mnuLaden_Click"), 321, error);
         return;
     }
     Dateiname = path;
@@ -359,14 +419,14 @@ bool frmFormular::writeTo(const QString& path) {
     const bool ok = rtfText->saveFile(path);
     QApplication::restoreOverrideCursor();
     if (!ok)
-        fehlerMeldung(this, QStringLiteral("frmFormular_mnuSpeichern_Click"), 75,
+        fehlerMeldung(this, m_setup.name + QStringLiteral("_mnuSpeichern_Click"), 75,
                       rtfText->lastError() + QStringLiteral(", evtl. ist die Datei schreibgeschützt."));
     return ok;
 }
 
 bool frmFormular::mnuSpeichern_Click() {
-    const QString answer = kit::MsgVemo(this, QStringLiteral("Soll das Formular überschrieben werden?"), 22,
-                                        2, QStringLiteral("Formatvorlage speichern"));
+    const QString answer =
+        kit::MsgVemo(this, m_setup.overwriteQuestion, 22, 2, QStringLiteral("Formatvorlage speichern"));
     if (answer != QLatin1String("Ja"))
         return false;
     const bool written = Dateiname.isEmpty() ? mnuSpeichernUnter_Click() : writeTo(Dateiname);
@@ -376,7 +436,7 @@ bool frmFormular::mnuSpeichern_Click() {
 }
 
 bool frmFormular::mnuSpeichernUnter_Click() {
-    const QString path = platform::saveFileName(this, QStringLiteral("Formular speichern unter"),
+    const QString path = platform::saveFileName(this, m_setup.noun + QStringLiteral(" speichern unter"),
                                                 m_state.DatenbankOrdner, kFilter);
     if (path.isEmpty())
         return false;
@@ -389,7 +449,7 @@ void frmFormular::mnuExit_Click() {
 
 void frmFormular::mnuDIN4_Click() {
     showNormal();
-    resize(platform::twipsToPixelsX(12177), height());
+    resize(platform::twipsToPixelsX(m_setup.din4Width), height());
 }
 
 void frmFormular::cboVariablen_Click(int row) {
@@ -406,9 +466,9 @@ void frmFormular::closeEvent(QCloseEvent* event) {
     }
     if (!m_unloaded) {
         m_unloaded = true;
-        kPlacement.save(this);
+        StoredPlacement{m_setup.name, m_setup.left, m_setup.top, m_setup.width, m_setup.height}.save(this);
         if (!Dateiname.isEmpty())
-            viewerSettings().write(QStringLiteral("frmFormularDateiname"), Dateiname);
+            viewerSettings().write(m_setup.name + QStringLiteral("Dateiname"), Dateiname);
     }
     QMainWindow::closeEvent(event);
 }

@@ -88,6 +88,42 @@ bool LoanStore::appendLoan(const QStringList& values) {
     return finish(ok);
 }
 
+bool LoanStore::appendLoans(const QList<QStringList>& rows, const std::function<bool(int done)>& goOn) {
+    if (!begin())
+        return false;
+    const QStringList present = m_db.columns(kAusleihTabelle);
+    if (present.isEmpty()) {
+        if (!m_db.lastError().isError())
+            m_db.setError(data::jetError(data::JetError::TableMissing, kAusleihTabelle));
+        return finish(false);
+    }
+    QList<int> fields;
+    QStringList names, marks;
+    for (int i = 0; i < feldSpalten().size(); ++i) {
+        if (!present.contains(feldSpalten().at(i), Qt::CaseInsensitive))
+            continue; // an older database lacks some columns
+        fields << i;
+        names << QStringLiteral("[%1]").arg(feldSpalten().at(i));
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("INSERT INTO [Ausleihtabelle] (%1) VALUES (%2)")
+                            .arg(names.join(u','), marks.join(u','));
+    for (int r = 0; r < rows.size(); ++r) {
+        if (goOn && !goOn(r)) {
+            m_db.rollback();
+            m_error = {}; // stopped on request: no failure to report
+            return false;
+        }
+        QVariantList params;
+        for (int i : fields)
+            params << rows.at(r).value(i, QStringLiteral(" "));
+        if (!m_db.execute(sql, params))
+            return finish(false);
+    }
+    step("eingefügt");
+    return finish(true);
+}
+
 bool LoanStore::bookReturn(qint64 rowid, const QStringList& columns, const QVariantList& shown,
                            const QVariantMap& newValues) {
     QStringList sets;

@@ -32,6 +32,9 @@ public:
 
     // Appends one row; values by field index (feldSpalten), columns the table lacks are left out.
     bool appendLoan(const QStringList& values);
+    // Appends all rows in one transaction, or none: also when `goOn` (asked between rows) says
+    // to stop.
+    bool appendLoans(const QList<QStringList>& rows, const std::function<bool(int done)>& goOn);
     // Writes the new values (the return date among them) into exactly the row shown: its rowid
     // and every value it showed must still match, so a row changed or replaced meanwhile is not
     // touched.

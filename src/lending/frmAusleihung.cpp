@@ -42,6 +42,7 @@ frmAusleihung::frmAusleihung(viewer::ViewerState& state, QWidget* parent)
     buildControls();
     buildMenus();
     connectQueries();
+    connectOutput();
 
     m_model = new data::GridModel(m_data1.get(), this);
     MSFlexGrid1->setModel(m_model);

@@ -107,6 +107,21 @@ public:
     void Data1_Reposition();
     void MSFlexGrid1_RowColChange();
 
+    // The table through the clipboard.
+    void mnuTabelleMarkieren_Click();
+    void mnuTabelleKopieren_Click();
+    void mnuTabelleExport_Click();
+    void mnuTabelleImport_Click();
+    void mnuTabellenEintraegeZaehlen_Click();
+    bool ExportAbbruch = false; // Esc pressed while an export or import runs
+    // Printing: the loan in the entry fields, the marked part of the table.
+    void mnuDrucken_Click();
+    void mnuTabelleDrucken_Click();
+    // Other windows and tools.
+    void mnuSQLanweisung_Click();
+    void mnuSchnellstart_Click();
+    void mnuAnschreiben_Click();
+
     // Entry field i (txtKunde) as text; 14 is the several-line Info field.
     QString kunde(int i) const;
     void setKunde(int i, const QString& text);
@@ -190,6 +205,8 @@ private:
     bool gridToolTip(QEvent* event);
     bool onCustomerList();
     void firstRowToEntries();
+    void connectOutput();
+    void alleDatenAnzeigen();
 
     // Database switching.
     QString bookLoanQuery() const;

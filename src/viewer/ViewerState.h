@@ -19,7 +19,8 @@ struct ViewerState {
     bool AusleihTabelleNichtSortieren = false;
     bool RepositionGesperrt = false;
     bool TippsVomMenue = false;
-    bool FormularGeaendert = false; // the template editor's changed flag outlives its window
+    bool FormularGeaendert = false;    // the template editor's changed flag outlives its window
+    bool AnschreibenGeaendert = false; // likewise the reminder-letter editor's
     QString BuchISBN;
     QString BuchISBN13;
     QString BuchAutor;

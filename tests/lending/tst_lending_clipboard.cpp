@@ -1,0 +1,292 @@
+// The lending table through the clipboard: what the export writes, what the import takes and
+// refuses, and loans carried from one lending database to another.
+#include "LendingFixture.h"
+
+#include "data/Schema.h"
+#include "lending/LoanStore.h"
+#include "lending/Tabellentext.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace {
+
+const QString kIsbn = QStringLiteral("3-12-345678-9");
+
+void run(lending::frmAusleihung& w, const char* action) {
+    QAction* a = w.findChild<QAction*>(QString::fromLatin1(action));
+    QVERIFY2(a, action);
+    a->trigger();
+}
+
+void answer(const QStringList& answers) {
+    for (const QString& a : answers)
+        platform::enqueueAnswer(a);
+}
+
+// Loans that exercise what the text must carry: quotes, braces, backslashes, umlauts, placeholders,
+// an open loan and empty values.
+QList<QVariantMap> loans(int count) {
+    QList<QVariantMap> out;
+    for (int i = 0; i < count; ++i) {
+        QVariantMap row;
+        for (const QString& column : data::AusleihSpalten())
+            row.insert(column, QStringLiteral("%1 %2").arg(column).arg(i));
+        row["Ausleihung"] = QStringLiteral("2024.%1.%2")
+                                .arg(1 + i % 12, 2, 10, QChar('0'))
+                                .arg(1 + i % 28, 2, 10, QChar('0'));
+        row["Zurueck"] = i % 3 ? QStringLiteral(" ") : QStringLiteral("2024.12.01");
+        row["Name"] = QStringLiteral("O'Hara \"Nr. %1\" {\\b} #NAME# Müßig").arg(i);
+        row["Fax"] = QStringLiteral(" ");
+        row["ISBN"] = kIsbn;
+        out << row;
+    }
+    return out;
+}
+
+QStringList lines(const QString& text) {
+    QStringList out = text.split(QStringLiteral("\r\n"));
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+} // namespace
+
+class TestLendingClipboard : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QGuiApplication::clipboard()->clear(); }
+    void cleanup() { QVERIFY2(platform::takeAnswer() == std::nullopt, "an answer was left unused"); }
+    void roundTripOfAThousandLoans();
+    void exportedValues();
+    void copyWithHeader();
+    void exportStopsAtNoOrExit_data();
+    void exportStopsAtNoOrExit();
+    void badClipboardImportsNothing_data();
+    void badClipboardImportsNothing();
+    void emptyClipboard();
+    void hundredThousandRows();
+    void escapeStopsTheWholeImport();
+    void countsTheQuery();
+};
+
+void TestLendingClipboard::roundTripOfAThousandLoans() {
+    LendingFixture fx;
+    const QList<QVariantMap> given = loans(1000);
+    const QString source = fx.makeLending(fx.root() + "A.mdb", given);
+    QString text;
+    {
+        Desk a(fx, source);
+        QCOMPARE(a.window->grid().rows(), 1001);
+        run(*a.window, "mnuTabelleMarkieren");
+        answer({"Ok", "Ja", "Ok"});
+        run(*a.window, "mnuTabelleExport");
+        QCOMPARE(kit::msgVemoCalls().last().text,
+                 QString("1000 markierte Tabellenzeilen in die Zwischenablage exportiert"));
+        text = QGuiApplication::clipboard()->text();
+    }
+    QCOMPARE(lines(text).size(), 1000);
+    for (const QString& line : lines(text))
+        QVERIFY2(line.endsWith('\t') && line.count('\t') == 19, qPrintable(line));
+
+    const QString target = fx.makeLending(fx.root() + "B.mdb", {});
+    Desk b(fx, target);
+    kit::clearMsgVemoCalls();
+    answer({"Ok", "Ja", "Ok"});
+    run(*b.window, "mnuTabelleImport");
+    QCOMPARE(kit::msgVemoCalls().last().text, QString("1000 Tabellenzeilen importiert"));
+    QCOMPARE(kit::msgVemoCalls().last().title, QString("Tabellenimport beendet"));
+    // The window shows all loans afterwards.
+    QCOMPARE(b.window->grid().rows(), 1001);
+    QVERIFY(b.window->DatensatzSpeichernFragen);
+
+    const QStringList all = data::AusleihSpalten();
+    QStringList before = LendingFixture::rows(source, all);
+    QStringList after = LendingFixture::rows(target, all);
+    before.sort();
+    after.sort();
+    QCOMPARE(after, before);
+
+    // Marked and exported again, the second database gives the same text.
+    answer({"Ok", "Ja", "Ok"});
+    run(*b.window, "mnuTabelleMarkieren");
+    run(*b.window, "mnuTabelleExport");
+    QStringList again = lines(QGuiApplication::clipboard()->text());
+    QStringList first = lines(text);
+    again.sort();
+    first.sort();
+    QCOMPARE(again, first);
+}
+
+void TestLendingClipboard::exportedValues() {
+    LendingFixture fx;
+    QVariantMap row{{"Name", "Roth\tEva"},
+                    {"Ort", "Köln\r\nNord"},
+                    {"ISBN", kIsbn},
+                    {"Info", "{\\rtf1\\ansi Zeile1\\par Zeile2}"},
+                    {"Zurueck", ""}};
+    Desk d(fx, {row});
+    run(*d.window, "mnuTabelleMarkieren");
+    answer({"Ok", "Ja", "Ok"});
+    run(*d.window, "mnuTabelleExport");
+    const QStringList values = QGuiApplication::clipboard()->text().split('\t');
+    QCOMPARE(values.size(), 20);
+    QCOMPARE(values.last(), QString("\r\n"));
+    const QStringList& order = data::AusleihSpalten();
+    QCOMPARE(values.at(order.indexOf("Name")), QString("Roth Eva"));
+    QCOMPARE(values.at(order.indexOf("Ort")), QString("Köln Nord"));
+    QCOMPARE(values.at(order.indexOf("Info")), QString("Zeile1 Zeile2"));
+    QCOMPARE(values.at(order.indexOf("Zurueck")), QString(" "));
+    QCOMPARE(kit::msgVemoCalls().at(0).style, 13);
+    QCOMPARE(
+        kit::msgVemoCalls().at(1).text,
+        QString("Markierte Tabellenzeilen in die Zwischenablage exportieren?\r\n\r\nAbbruch mit Esc-Taste"));
+
+    // One marked cell: one value.
+    d.window->grid().setRow(1);
+    d.window->grid().setCol(4);
+    d.window->grid().setColSel(4);
+    answer({"Ok", "Ja", "Ok"});
+    run(*d.window, "mnuTabelleExport");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("Roth Eva\t\r\n"));
+    QCOMPARE(kit::msgVemoCalls().last().text,
+             QString("1 markierte Tabellenzeilen in die Zwischenablage exportiert"));
+}
+
+void TestLendingClipboard::copyWithHeader() {
+    LendingFixture fx;
+    Desk d(fx, {{{"Name", "Roth"}, {"ISBN", kIsbn}, {"Ort", ""}, {"Info", "{\\rtf1 A\\par B}"}}});
+    data::FlexGrid& g = d.window->grid();
+    const QStringList& order = data::AusleihSpalten();
+    g.setRow(1);
+    g.setCol(order.indexOf("Name"));
+    g.setColSel(order.indexOf("Ort"));
+    g.setRowSel(1);
+    run(*d.window, "mnuTabelleKopieren");
+    QVERIFY(kit::msgVemoCalls().isEmpty());
+    QCOMPARE(
+        QGuiApplication::clipboard()->text(),
+        QString("Name\tVorname\tAutor\tTitel\tISBN\tPLZ\tOrt\t\r\nRoth\t \t \t \t%1\t \t\t\r\n").arg(kIsbn));
+    // The Info column copies its RTF source, on one line.
+    g.setCol(order.indexOf("Info"));
+    g.setColSel(order.indexOf("Info"));
+    run(*d.window, "mnuTabelleKopieren");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("Info\t\r\n{\\rtf1 A\\par B}\t\r\n"));
+}
+
+void TestLendingClipboard::exportStopsAtNoOrExit_data() {
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("Exit") << QStringList{"Exit"};
+    QTest::newRow("Nein") << QStringList{"Ok", "Nein"};
+}
+
+void TestLendingClipboard::exportStopsAtNoOrExit() {
+    QFETCH(QStringList, answers);
+    LendingFixture fx;
+    Desk d(fx, loans(2));
+    QGuiApplication::clipboard()->setText("vorher");
+    run(*d.window, "mnuTabelleMarkieren");
+    answer(answers);
+    run(*d.window, "mnuTabelleExport");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("vorher"));
+    QCOMPARE(kit::msgVemoCalls().size(), answers.size());
+}
+
+void TestLendingClipboard::badClipboardImportsNothing_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString good = QString("2024.01.02\t \t2024.02.01\t" + QString("x\t").repeated(16)) + "\r\n";
+    QTest::newRow("18 Werte") << good + QString("a\t").repeated(18) + "\r\n"
+                              << "Zeile 2 enthält 18 statt 19 Werte";
+    QTest::newRow("20 Werte") << QString("a\t").repeated(20) + "\r\n" + good
+                              << "Zeile 1 enthält 20 statt 19 Werte";
+    QTest::newRow("TAB im Wert") << good + good + good.left(20) + "\t" + good.mid(20)
+                                 << "Zeile 3 enthält 20 statt 19 Werte";
+    QTest::newRow("Binärdaten") << QString::fromLatin1(QByteArray("\x01\x02\xff\xfe\x00\x7f", 6)).repeated(19)
+                                << "Zeile 1 enthält";
+    QTest::newRow("Steuerzeichen") << good + QString("a\x01\t").repeated(19)
+                                   << "Zeile 2 enthält Steuerzeichen";
+    QTest::newRow("keine Tabelle") << QString("Lieber Herr Roth,\nbitte bringen Sie das Buch zurück.")
+                                   << "Zeile 1 enthält 1 statt 19 Werte";
+}
+
+void TestLendingClipboard::badClipboardImportsNothing() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    LendingFixture fx;
+    Desk d(fx, loans(1));
+    const QStringList before = LendingFixture::rows(d.path, data::AusleihSpalten());
+    QGuiApplication::clipboard()->setText(text);
+    answer({"Ok", "Ja", "Ok"});
+    run(*d.window, "mnuTabelleImport");
+    const kit::MsgVemoCall box = kit::msgVemoCalls().last();
+    QVERIFY2(box.text.startsWith(message), qPrintable(box.text));
+    QVERIFY(box.text.endsWith("Es wurde nichts importiert."));
+    QCOMPARE(box.style, 4);
+    QCOMPARE(LendingFixture::rows(d.path, data::AusleihSpalten()), before);
+    QVERIFY(!d.window->DatensatzSpeichernFragen);
+}
+
+void TestLendingClipboard::emptyClipboard() {
+    LendingFixture fx;
+    Desk d(fx, loans(3));
+    answer({"Ok", "Ja", "Ok"});
+    run(*d.window, "mnuTabelleImport");
+    QCOMPARE(kit::msgVemoCalls().last().text, QString("0 Tabellenzeilen importiert"));
+    QCOMPARE(d.window->grid().rows(), 4);
+    QCOMPARE(LendingFixture::rows(d.path, {"Name"}).size(), 3);
+}
+
+// A clipboard of 100,000 loans is read and stored whole (the window part is the same as above).
+void TestLendingClipboard::hundredThousandRows() {
+    LendingFixture fx;
+    QString text;
+    for (int i = 0; i < 100000; ++i)
+        text += QString("2024.01.02\t \t2024.02.01\t%1\t").arg(i) + QString("x\t").repeated(15) + "\r\n";
+    const lending::TabellentextImport read = lending::readTabellentext(text);
+    QVERIFY(read.error.isEmpty());
+    QCOMPARE(read.loans.size(), 100000);
+    const QString path = fx.makeLending(fx.root() + "gross.mdb", {});
+    data::Database db;
+    QVERIFY(db.open(path));
+    lending::LoanStore store(db);
+    QVERIFY(store.appendLoans(read.loans, {}));
+    db.close();
+    const QStringList kd = LendingFixture::rows(path, {"KD", "Zurueck", "Ausleihung"});
+    QCOMPARE(kd.size(), 100000);
+    QCOMPARE(kd.last(), QString("99999| |2024.01.02"));
+}
+
+void TestLendingClipboard::escapeStopsTheWholeImport() {
+    LendingFixture fx;
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QString("2024.01.02\t \t2024.02.01\t%1\t").arg(i) + QString("x\t").repeated(15) + "\r\n";
+    Desk d(fx, loans(1));
+    QGuiApplication::clipboard()->setText(text);
+    // Esc waits in the queue until the import looks at its keys.
+    QCoreApplication::postEvent(d.window->MSFlexGrid1,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    answer({"Ok", "Ja", "Ok"});
+    run(*d.window, "mnuTabelleImport");
+    QCOMPARE(kit::msgVemoCalls().last().text,
+             QString("Der Import wurde abgebrochen. Es wurde nichts importiert."));
+    QCOMPARE(LendingFixture::rows(d.path, {"KD"}).size(), 1);
+    QVERIFY(!d.window->ExportAbbruch);
+    QVERIFY(!d.state.AusleihTabelleNichtSortieren);
+}
+
+void TestLendingClipboard::countsTheQuery() {
+    LendingFixture fx;
+    Desk d(fx, loans(7));
+    answer({"Ok"});
+    run(*d.window, "mnuTabellenEintraegeZaehlen");
+    QCOMPARE(kit::msgVemoCalls().last().text, QString("Es befinden sich 7 Einträge in der Tabelle"));
+    QCOMPARE(kit::msgVemoCalls().last().title, QString("Anzahl der Tabelleneinträge ermitteln"));
+}
+
+QTEST_MAIN(TestLendingClipboard)
+#include "tst_lending_clipboard.moc"
