@@ -219,9 +219,9 @@ bool Recordset::ensureKeys(int upToRow) {
         readMatchesInKeyOrder();
         return upToRow < int(m_keys.size());
     }
-    if (m_orderKeysAfter)
-        upToRow = INT_MAX - 1;
-    while (!m_keysComplete && m_keyQuery && int(m_keys.size()) <= upToRow) {
+    // Keys put in order afterwards are all read at once; the caller still asked about its own row.
+    const int readTo = m_orderKeysAfter ? INT_MAX - 1 : upToRow;
+    while (!m_keysComplete && m_keyQuery && int(m_keys.size()) <= readTo) {
         if (m_keyQuery->next()) {
             m_keys.push_back(m_keyQuery->int64(0));
         } else {

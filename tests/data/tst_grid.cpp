@@ -223,6 +223,7 @@ void TestGrid::readRowsGivesTheCellsInGridOrder_data() {
     QTest::newRow("stopped") << "select * from Buch order by Autor" << 0 << 19999 << 16500 << false;
     QTest::newRow("filtered") << "select * from Buch where Titel like '*7*' order by Titel" << 0 << 99999
                               << -1 << false;
+    QTest::newRow("no order") << "select * from Buch where Titel like '*7*'" << 0 << 99999 << -1 << false;
     QTest::newRow("row subset") << "select * from Buch order by Autor" << 0 << 99999 << -1 << true;
     QTest::newRow("no rowid") << "select Autor, Titel, count(*) as n from Buch group by Autor, Titel" << 0
                               << 99999 << -1 << false;
