@@ -114,12 +114,19 @@ int main(int argc, char* argv[]) {
     const QStringList args = app.arguments();
     int books = 100000;
     QString dir;
+    QString only; // run only the steps whose name holds this text (for profiling one step)
+    bool withShell = true;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--books")
             books = args.value(++i).toInt();
         else if (args[i] == "--dir")
             dir = args.value(++i);
+        else if (args[i] == "--only")
+            only = args.value(++i);
+        else if (args[i] == "--no-shell")
+            withShell = false;
     }
+    auto want = [&](const char* step) { return only.isEmpty() || QString::fromLatin1(step).contains(only); };
     QTemporaryDir temp;
     if (dir.isEmpty())
         dir = temp.path();
@@ -161,59 +168,72 @@ int main(int argc, char* argv[]) {
         data1.refresh();
     };
 
-    // Header click on the title column, ascending then descending.
-    int titel = 0;
-    for (int k = 0; k < window.binding().grid().cols(); ++k)
-        if (window.binding().grid().textMatrix(0, k) == QLatin1String("Titel"))
-            titel = k;
-    const double sort = windowMs(runs, nullptr, [&] { window.letters().headerClicked(titel); });
-    report("header sort (Titel)", sort, shellMs(db, "select * from Buch order by Titel ASC"),
-           data1.recordSource());
+    auto shell = [&](const QString& sql) { return withShell ? shellMs(db, sql) : -1.0; };
 
-    // Letter table for M on the author.
-    window.chkTabelle->setChecked(true);
-    const double letter =
-        windowMs(runs, nullptr, [&] { window.letters().ButtonAlpabeth_MouseUp('M' - 'A'); });
-    report("letter filter (M, Autor)", letter, shellMs(db, data1.recordSource()), data1.recordSource());
-    window.chkTabelle->setChecked(false);
-    reload();
-    const double scroll =
-        windowMs(runs, nullptr, [&] { window.letters().ButtonAlpabeth_MouseUp('S' - 'A'); });
-    report("letter scroll (S, Autor)", scroll, -1);
+    // Header click on the title column, ascending then descending.
+    if (want("header sort")) {
+        int titel = 0;
+        for (int k = 0; k < window.binding().grid().cols(); ++k)
+            if (window.binding().grid().textMatrix(0, k) == QLatin1String("Titel"))
+                titel = k;
+        const double sort = windowMs(runs, nullptr, [&] { window.letters().headerClicked(titel); });
+        report("header sort (Titel)", sort, shell("select * from Buch order by Titel ASC"),
+               data1.recordSource());
+    }
+
+    // Letter table for M on the author; scroll mode to S.
+    if (want("letter filter")) {
+        window.chkTabelle->setChecked(true);
+        const double letter =
+            windowMs(runs, nullptr, [&] { window.letters().ButtonAlpabeth_MouseUp('M' - 'A'); });
+        report("letter filter (M, Autor)", letter, shell(data1.recordSource()), data1.recordSource());
+        window.chkTabelle->setChecked(false);
+    }
+    if (want("letter scroll")) {
+        reload();
+        const double scroll =
+            windowMs(runs, nullptr, [&] { window.letters().ButtonAlpabeth_MouseUp('S' - 'A'); });
+        report("letter scroll (S, Autor)", scroll, -1);
+    }
 
     // Column search in the title, built by the dialog itself.
-    {
-        dialogs::Suchbox box(state);
-        box.chkSpaltennameAlle->setChecked(false);
-        box.chkSpaltenname[2]->click();
-        box.txtSuchen->setText(QStringLiteral("garten"));
-        box.ButtonOk_Click();
+    if (want("column search (Titel)")) {
+        {
+            dialogs::Suchbox box(state);
+            box.chkSpaltennameAlle->setChecked(false);
+            box.chkSpaltenname[2]->click();
+            box.txtSuchen->setText(QStringLiteral("garten"));
+            box.ButtonOk_Click();
+        }
+        const QString columnSql = state.SuchSql;
+        const double column =
+            windowMs(runs, reload, [&] { window.searches().showQuery(columnSql, "bench"); });
+        report("column search (Titel)", column, shell(columnSql), columnSql);
     }
-    const QString columnSql = state.SuchSql.isEmpty()
-                                  ? QStringLiteral("select * from Buch where Titel like '*garten*'")
-                                  : state.SuchSql;
-    const double column = windowMs(runs, reload, [&] { window.searches().showQuery(columnSql, "bench"); });
-    report("column search (Titel)", column, shellMs(db, columnSql), columnSql);
-    {
-        dialogs::Suchbox box(state);
-        box.txtSuchen->setText(QStringLiteral("garten"));
-        box.ButtonOk_Click();
+    if (want("column search (all 25 columns)")) {
+        {
+            dialogs::Suchbox box(state);
+            box.txtSuchen->setText(QStringLiteral("garten"));
+            box.ButtonOk_Click();
+        }
+        const QString allSql = state.SuchSql;
+        const double all = windowMs(runs, reload, [&] { window.searches().showQuery(allSql, "bench"); });
+        report("column search (all 25 columns)", all, shell(allSql));
     }
-    const QString allSql = state.SuchSql;
-    const double all = windowMs(runs, reload, [&] { window.searches().showQuery(allSql, "bench"); });
-    report("column search (all 25 columns)", all, shellMs(db, allSql));
 
     // Multi-term search: author and publisher.
-    {
-        dialogs::SuchMultibox box(state);
-        box.txtSuchen[3]->setText(QStringLiteral("müller"));
-        box.txtSuchen[32]->setText(QStringLiteral("hanser"));
-        box.txtSql->clear();
-        box.ButtonOk_Click();
+    if (want("multi-term search")) {
+        {
+            dialogs::SuchMultibox box(state);
+            box.txtSuchen[3]->setText(QStringLiteral("müller"));
+            box.txtSuchen[32]->setText(QStringLiteral("hanser"));
+            box.txtSql->clear();
+            box.ButtonOk_Click();
+        }
+        const QString multiSql = state.SuchSql;
+        const double multi = windowMs(runs, reload, [&] { window.searches().showQuery(multiSql, "bench"); });
+        report("multi-term search (Autor, Verlag)", multi, shell(multiSql), multiSql);
     }
-    const QString multiSql = state.SuchSql;
-    const double multi = windowMs(runs, reload, [&] { window.searches().showQuery(multiSql, "bench"); });
-    report("multi-term search (Autor, Verlag)", multi, shellMs(db, multiSql), multiSql);
 
     // Full-text search from the top: a hit near, a hit far, none.
     reload();
@@ -221,6 +241,8 @@ int main(int argc, char* argv[]) {
     for (const auto& [what, term] :
          {std::pair{"full text, near hit", "nahtreffer"}, std::pair{"full text, far hit", "ferntreffer"},
           std::pair{"full text, no hit", "kein-solches-wort"}}) {
+        if (!want(what))
+            continue;
         const double ms = windowMs(
             3,
             [&] {
@@ -228,12 +250,14 @@ int main(int argc, char* argv[]) {
                 window.txtSuchen->setText(QString::fromLatin1(term));
             },
             [&] { window.Suchen(); });
-        report(what, ms, shellMs(db, readAll));
+        report(what, ms, shell(readAll));
     }
 
     // Reopening the catalogue from the recent list.
-    window.files().OrdnerMenuPfad(db);
-    const double reopen = windowMs(runs, nullptr, [&] { window.files().mnuOrdner_Click(0); });
-    report("reopen from recent list", reopen, shellMs(db, catalogue::CatalogueBinding::kDefaultRecordSource));
+    if (want("reopen")) {
+        window.files().OrdnerMenuPfad(db);
+        const double reopen = windowMs(runs, nullptr, [&] { window.files().mnuOrdner_Click(0); });
+        report("reopen from recent list", reopen, shell(catalogue::CatalogueBinding::kDefaultRecordSource));
+    }
     return 0;
 }

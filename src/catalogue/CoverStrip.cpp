@@ -1,6 +1,7 @@
 #include "catalogue/CoverStrip.h"
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
+#include "catalogue/GridRowScan.h"
 #include "catalogue/MainLayout.h"
 
 #include "data/DataControl.h"
@@ -218,10 +219,10 @@ void CoverStrip::showPage() {
 int CoverStrip::rowOfCover(const QString& name) const {
     const data::GridModel& model = m_window.binding().gridModel();
     const Columns c = autorTitel(model);
-    for (int r = 0; r < model.rowCount(); ++r) {
-        if (stripCoverName(model.cellText(r, c.autor), model.cellText(r, c.titel)) == name)
-            return r + 1;
-    }
+    GridRowScan scan(m_window.binding().Data1(), model, {c.autor, c.titel}, 1);
+    while (scan.next())
+        if (stripCoverName(scan.text(0), scan.text(1)) == name)
+            return scan.row();
     return -1;
 }
 

@@ -18,8 +18,8 @@ QString quotedName(const QString& name) {
            QLatin1Char('"');
 }
 
-// Whether the statement ends in an ORDER BY of its own (at depth 0, outside literals and names).
-bool hasOrderBy(const QString& sql) {
+// Where the statement's own ORDER BY begins (at depth 0, outside literals and names), -1 for none.
+int orderByAt(const QString& sql) {
     static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\b)"),
                                             QRegularExpression::CaseInsensitiveOption);
     int depth = 0;
@@ -37,10 +37,10 @@ bool hasOrderBy(const QString& sql) {
             --depth;
         } else if (depth == 0 && (c == u'o' || c == u'O') && (i == 0 || !sql[i - 1].isLetterOrNumber()) &&
                    orderBy.match(QStringView(sql).mid(i)).hasMatch()) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return -1;
 }
 
 QString cellText(const QVariant& v) {
@@ -88,7 +88,7 @@ bool GridRowScan::openStatement() {
         rs->baseTable().compare(QStringLiteral("Buch"), Qt::CaseInsensitive) == 0 && data::sortKeysReady(*db);
     QString sql = QStringLiteral("SELECT ") + fields.join(QLatin1Char(',')) + QLatin1Char(' ') +
                   (keyed ? data::keyedKeyQuery(rest) : rest);
-    if (!hasOrderBy(rest))
+    if (orderByAt(rest) < 0)
         sql += QStringLiteral(" ORDER BY ") + table + QStringLiteral(".rowid");
     if (m_next > 1)
         sql += QStringLiteral(" LIMIT -1 OFFSET ") + QString::number(m_next - 1);

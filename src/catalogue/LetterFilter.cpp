@@ -5,9 +5,13 @@
 #include "catalogue/GridRowScan.h"
 
 #include "data/DataControl.h"
+#include "data/Database.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
+#include "data/JetSql.h"
+#include "data/Recordset.h"
 #include "data/Schema.h"
+#include "data/SortKeys.h"
 #include "kit/MsgVemo.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
@@ -21,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QToolTip>
 
@@ -124,9 +129,45 @@ void LetterFilter::ButtonAlpabeth_MouseUp(int index) {
     m_window.TabelleAnordnen();
 }
 
+int LetterFilter::booksBeforeLetter(QChar upper, int c) {
+    data::DataControl& data1 = m_window.binding().Data1();
+    data::Recordset* rs = data1.recordset();
+    data::Database* db = data1.database();
+    const QString field = m_window.binding().gridModel().fieldName(c);
+    const QString key = data::sortKeyColumn(field);
+    if (!rs || !db || key.isEmpty() ||
+        rs->baseTable().compare(QStringLiteral("Buch"), Qt::CaseInsensitive) != 0 ||
+        !data::sortKeysReady(*db))
+        return -1;
+    QString list, rest;
+    if (!data::splitSelect(data::translateJetSql(rs->recordSource()), &list, &rest))
+        return -1;
+    // Only when the table is shown in the order of this column's key, ascending.
+    const QString keyed = data::keyedKeyQuery(rest);
+    const QRegularExpression order(QStringLiteral(R"(\s+ORDER\s+BY\s+\+?"%1"(\s+ASC)?\s*(,.*)?$)").arg(key),
+                                   QRegularExpression::CaseInsensitiveOption |
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = order.match(keyed);
+    if (!m.hasMatch())
+        return -1;
+    // A text beginning with the letter sorts after the letter alone; empty ones come first.
+    data::Query q(
+        *db,
+        QStringLiteral("SELECT count(*) FROM (SELECT \"Buch\".\"%1\" AS k %2) WHERE k < ? OR k IS NULL")
+            .arg(key, keyed.left(m.capturedStart())),
+        {data::germanSortKey(QString(upper))}, true);
+    if (!q.isValid() || !q.next()) {
+        db->clearError();
+        return -1;
+    }
+    return int(q.int64(0));
+}
+
 int LetterFilter::firstRowStartingWith(QChar upper, int c) {
-    // One column read in one pass costs far less than the grid's rows block by block.
-    GridRowScan scan(m_window.binding().Data1(), m_window.binding().gridModel(), {c}, 1);
+    // The books before the letter are counted through the key's index where the grid is in that
+    // order; from there one column is read in one pass, far less than the grid's rows.
+    const int before = booksBeforeLetter(upper, c);
+    GridRowScan scan(m_window.binding().Data1(), m_window.binding().gridModel(), {c}, qMax(0, before) + 1);
     while (scan.next()) {
         const QString cell = scan.text(0);
         if (!cell.isEmpty() && cell.at(0).toUpper() == upper)

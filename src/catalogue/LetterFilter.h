@@ -41,6 +41,9 @@ private:
     QString chosenColumn() const;
     // Grid row of the first record whose cell in column c begins with the letter, -1 for none.
     int firstRowStartingWith(QChar upper, int c);
+    // Books before the first one that can begin with the letter, counted through the sort key
+    // of column c; -1 when the grid is not in that key's order.
+    int booksBeforeLetter(QChar upper, int c);
     void updateTip(const QPoint& pos);
 
     Buchbox& m_window;

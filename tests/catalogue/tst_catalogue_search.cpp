@@ -116,6 +116,8 @@ class TestCatalogueSearch : public QObject {
         for (int i = 0; i < 300; ++i)
             rows << book(QString::fromUtf8(names[(i * 7) % 10]) + QString::number(i % 13),
                          i % 3 ? "Gleich" : (i % 2 ? "Ähnlich" : "Anders"));
+        for (int i = 0; i < 3; ++i)
+            rows << QVariantMap{{"Autor", QVariant()}, {"Titel", "Gleich"}};
         return rows;
     }
     int headerColumn(const QString& name) { return headers().indexOf(name); }
@@ -311,6 +313,9 @@ private slots:
         QTest::newRow("ties") << "select * from Buch order by Titel ASC" << QChar('S');
         QTest::newRow("ties, last letter") << "select * from Buch order by Titel DESC" << QChar('Z');
         QTest::newRow("no such author") << "select * from Buch order by Titel ASC" << QChar('Q');
+        QTest::newRow("own order, filtered")
+            << "select * from Buch where Titel = 'Gleich' or Titel = 'Anders' order by Autor, Titel" << QChar('S');
+        QTest::newRow("own order, descending") << "select * from Buch order by Autor DESC" << QChar('M');
     }
     void letterScrollShowsTheFirstBookOfTheLetter() {
         QFETCH(QString, source);
@@ -328,7 +333,7 @@ private slots:
         QVERIFY(expected < 250);
         QTest::mouseClick(w().ButtonAlpabeth[letter.unicode() - 'A'], Qt::LeftButton);
         QCOMPARE(grid().topRow(), expected);
-        QCOMPARE(grid().rows(), 301);
+        QCOMPARE(w().binding().Data1().recordSource(), source);
     }
 
     void rowChangeSetsTheCurrentBook() {
