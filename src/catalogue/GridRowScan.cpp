@@ -18,31 +18,6 @@ QString quotedName(const QString& name) {
            QLatin1Char('"');
 }
 
-// Where the statement's own ORDER BY begins (at depth 0, outside literals and names), -1 for none.
-int orderByAt(const QString& sql) {
-    static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\b)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    int depth = 0;
-    QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            --depth;
-        } else if (depth == 0 && (c == u'o' || c == u'O') && (i == 0 || !sql[i - 1].isLetterOrNumber()) &&
-                   orderBy.match(QStringView(sql).mid(i)).hasMatch()) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 QString cellText(const QVariant& v) {
     return v.typeId() == QMetaType::QByteArray ? QString() : v.toString();
 }
@@ -88,7 +63,7 @@ bool GridRowScan::openStatement() {
         rs->baseTable().compare(QStringLiteral("Buch"), Qt::CaseInsensitive) == 0 && data::sortKeysReady(*db);
     QString sql = QStringLiteral("SELECT ") + fields.join(QLatin1Char(',')) + QLatin1Char(' ') +
                   (keyed ? data::keyedKeyQuery(rest) : rest);
-    if (orderByAt(rest) < 0)
+    if (data::orderByAt(rest) < 0)
         sql += QStringLiteral(" ORDER BY ") + table + QStringLiteral(".rowid");
     if (m_next > 1)
         sql += QStringLiteral(" LIMIT -1 OFFSET ") + QString::number(m_next - 1);

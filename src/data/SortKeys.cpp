@@ -264,9 +264,6 @@ const SortKeyProgress& sortKeyProgressHandler() {
     return progressHandler();
 }
 
-namespace {
-
-// Index of a trailing ORDER BY at depth 0 outside literals, -1 when none.
 int orderByAt(const QString& sql) {
     static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\b)"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -290,6 +287,8 @@ int orderByAt(const QString& sql) {
     }
     return at;
 }
+
+namespace {
 
 QString keyedTerm(const QString& term) {
     static const QRegularExpression re(

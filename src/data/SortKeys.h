@@ -54,6 +54,9 @@ const SortKeyProgress& sortKeyProgressHandler();
 // as it is. Same rows; rows the collation holds equal may come in another order.
 QString keyedKeyQuery(const QString& fromAndRest);
 
+// Where a statement's trailing ORDER BY begins (depth 0, outside literals and names), -1 for none.
+int orderByAt(const QString& sql);
+
 // A filtered key query on Buch ordered only by keyed columns, split for sorting its matches
 // here: the filter without its order, the whole table's key walk in that order, and the order.
 // Rows equal in every term come by rowid, ascending or descending as the first term.
