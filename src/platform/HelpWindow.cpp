@@ -67,6 +67,11 @@ HelpWindow::HelpWindow(QWidget* parent)
 
 void HelpWindow::showTopic(const QString& chmPath, const QString& topicPath, const QString& anchor) {
     m_browser->setHelpFile(chmPath);
+    // The text engine leaves a sheet linked from a page unapplied; the help file's own sheet is
+    // made the default of every page instead.
+    QString cssError;
+    const QByteArray css = readChmTopic(chmPath, QStringLiteral("hilfe.css"), &cssError);
+    m_browser->document()->setDefaultStyleSheet(cssError.isEmpty() ? QString::fromUtf8(css) : QString());
     QUrl url;
     url.setScheme(QStringLiteral("chm"));
     url.setPath(topicPath);

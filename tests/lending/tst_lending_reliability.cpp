@@ -19,9 +19,11 @@ namespace {
 
 const QStringList kRow = {"Ausleihung", "Zurueck", "Rueckgabe", "KD", "Name", "Ort", "ISBN", "Titel", "Info"};
 
+// Opened as the next window opens it: a writer killed inside a write leaves its journal, which
+// only a writable open rolls back (a read-only one is refused until then).
 QString integrity(const QString& path) {
     data::Database db;
-    if (!db.open(path, data::Database::Mode::ReadOnly))
+    if (!db.open(path))
         return db.lastError().text();
     return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 }
