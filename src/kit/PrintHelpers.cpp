@@ -161,23 +161,30 @@ QList<int> GridSpaltenAutosize(QTableView* grid, QWidget* measure) {
     const QFont baseFont = grid->font();
     const int rows = model->rowCount();
     const int columns = model->columnCount();
+    // Row by row, so a large table is read once rather than once per column.
+    QList<int> maxima;
     for (int c = 0; c < columns; ++c) {
         // The header row counts like any other row.
         const QVariant headerFont = model->headerData(c, Qt::Horizontal, Qt::FontRole);
         const QFont hf = headerFont.isValid() ? headerFont.value<QFont>() : grid->horizontalHeader()->font();
-        int maximum = platform::pixelsToTwipsX(QFontMetrics(hf).horizontalAdvance(
-                          model->headerData(c, Qt::Horizontal).toString())) +
+        maxima << platform::pixelsToTwipsX(
+                      QFontMetrics(hf).horizontalAdvance(model->headerData(c, Qt::Horizontal).toString())) +
                       150;
-        for (int r = 0; r < rows; ++r) {
+    }
+    const QFontMetrics baseMetrics(baseFont);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
             const QModelIndex index = model->index(r, c);
             const QVariant fontData = model->data(index, Qt::FontRole);
-            const QFont f = fontData.isValid() ? fontData.value<QFont>() : baseFont;
-            const int w =
-                platform::pixelsToTwipsX(QFontMetrics(f).horizontalAdvance(model->data(index).toString())) +
-                150;
-            maximum = qMax(maximum, w);
+            const QString text = model->data(index).toString();
+            const int advance = fontData.isValid()
+                                    ? QFontMetrics(fontData.value<QFont>()).horizontalAdvance(text)
+                                    : baseMetrics.horizontalAdvance(text);
+            maxima[c] = qMax(maxima[c], platform::pixelsToTwipsX(advance) + 150);
         }
-        maximum = qMin(maximum, 10000);
+    }
+    for (int c = 0; c < columns; ++c) {
+        const int maximum = qMin(maxima[c], 10000);
         grid->horizontalHeader()->resizeSection(c, platform::twipsToPixelsX(maximum));
         widths << maximum;
     }
