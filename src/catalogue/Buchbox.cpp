@@ -7,8 +7,8 @@
 #include "catalogue/CoverPictures.h"
 #include "catalogue/CoverStrip.h"
 #include "catalogue/DataNavigator.h"
-#include "catalogue/EbookMedia.h"
 #include "catalogue/DialogCommands.h"
+#include "catalogue/EbookMedia.h"
 #include "catalogue/EditGuard.h"
 #include "catalogue/FieldLabels.h"
 #include "catalogue/FullTextSearch.h"
@@ -192,7 +192,9 @@ void Buchbox::mnuSpalteAutosize() {
     m_state.RepositionGesperrt = true;
     data::FlexGrid& grid = m_binding->grid();
     grid.setRedraw(false);
-    const QList<int> widths = kit::GridSpaltenAutosize(MSFlexGrid1);
+    const QList<int> widths = kit::GridSpaltenAutosize(MSFlexGrid1, nullptr, [this](const auto& visit) {
+        return m_binding->gridModel().forEachShownRow(visit);
+    });
     // Hidden columns too get their content width; the arrangement hides them again.
     for (int c = 0; c < widths.size(); ++c)
         grid.setColWidth(c, widths.at(c));

@@ -107,9 +107,13 @@ void GridModel::setRowSubset(const QList<int>& recordRows) {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    QString t = cellText(index.row(), index.column());
+    return shownText(index.column(), cellText(index.row(), index.column()));
+}
+
+QString GridModel::shownText(int column, const QString& stored) const {
+    QString t = stored;
     if (m_displayText && !t.isEmpty()) {
-        const QString field = fieldName(index.column());
+        const QString field = fieldName(column);
         const QString key = field + QChar(0x1f) + t;
         auto hit = m_shown.constFind(key);
         if (hit == m_shown.constEnd()) {
@@ -122,6 +126,32 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (t.size() > 1000)
         t.truncate(1000); // a cell or its tip shows a line, not a whole memo (a long tip hangs the UI)
     return t;
+}
+
+bool GridModel::forEachShownRow(const std::function<void(const QStringList&)>& visit) const {
+    Recordset* set = m_control ? m_control->recordset() : nullptr;
+    if (!set)
+        return false;
+    QStringList fields;
+    QList<int> columns;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        fields << fieldName(c);
+        columns << c;
+    }
+    QStringList shown;
+    const auto show = [&](const QStringList& texts) {
+        shown.clear();
+        for (int c = 0; c < texts.size(); ++c)
+            shown << shownText(c, texts[c]);
+        visit(shown);
+    };
+    // A subset is read row by row; the whole recordset in one statement.
+    if (!m_subsetOn && set->forEachRecord(fields, show))
+        return true;
+    return readRows(0, m_rows - 1, columns, [&](int, const QStringList& texts) {
+        show(texts);
+        return true;
+    });
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {

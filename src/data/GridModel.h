@@ -54,6 +54,10 @@ public:
     bool readRows(int firstRow, int lastRow, const QList<int>& columns,
                   const std::function<bool(int row, const QStringList& texts)>& take) const;
 
+    // Every row's texts as the grid shows them, all columns, in no particular order and in one
+    // pass where it can; for work over the whole grid such as fitting the column widths.
+    bool forEachShownRow(const std::function<void(const QStringList& texts)>& visit) const;
+
     // What a cell shows of its stored text, for instance a memo's plain text; display and tips
     // only, cellText() stays the stored value.
     using DisplayText = std::function<QString(const QString& field, const QString& text)>;
@@ -69,6 +73,7 @@ public:
 
 private:
     void rebuildColumns();
+    QString shownText(int column, const QString& stored) const;
 
     QPointer<DataControl> m_control;
     QStringList m_excluded;

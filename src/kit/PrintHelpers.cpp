@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QListView>
 #include <QListWidget>
@@ -151,40 +152,91 @@ void DruckZeile(LinePrinter& printer, int leftMm, const QString& formats, const 
     printer.endLine();
 }
 
-QList<int> GridSpaltenAutosize(QTableView* grid, QWidget* measure) {
+namespace {
+
+// Measures the texts of one font. Shaping a text is what makes a large table slow, so a text is
+// shaped only when it may beat the widest so far: an upper bound from single-character advances
+// rules most texts out, and a text met before (dates, places, names) is not shaped twice.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font)
+        : m_metrics(font)
+        , m_exact(font) {
+        for (int c = 0; c < 256; ++c)
+            m_advance[c] = c < 32 ? -1.0 : m_metrics.horizontalAdvance(QChar(c));
+    }
+
+    // The width in pixels when it exceeds atLeast, else any value not above atLeast.
+    int widthAbove(const QString& text, int atLeast) {
+        const double bound = upperBound(text);
+        if (bound >= 0 && bound <= atLeast)
+            return atLeast;
+        auto known = m_seen.constFind(text);
+        if (known != m_seen.constEnd())
+            return *known;
+        const int width = m_exact.horizontalAdvance(text);
+        if (m_seen.size() < 100000)
+            m_seen.insert(text, width);
+        return width;
+    }
+
+private:
+    // Sum of the characters' own advances with room for kerning and rounding; -1 when a
+    // character lies outside Latin-1 or is a control character.
+    double upperBound(const QString& text) const {
+        double sum = 2.0 + text.size();
+        for (const QChar ch : text) {
+            const ushort u = ch.unicode();
+            if (u > 255 || m_advance[u] < 0)
+                return -1;
+            sum += m_advance[u];
+        }
+        return sum;
+    }
+
+    QFontMetricsF m_metrics;
+    QFontMetrics m_exact;
+    double m_advance[256];
+    QHash<QString, int> m_seen;
+};
+
+} // namespace
+
+QList<int> GridSpaltenAutosize(QTableView* grid, QWidget* measure, const RowTexts& rowTexts) {
     QList<int> widths;
     if (!grid || !grid->model())
         return widths;
     // Each cell is measured in its own font; the measuring label of the original is not needed.
     Q_UNUSED(measure)
     QAbstractItemModel* model = grid->model();
-    const QFont baseFont = grid->font();
     const int rows = model->rowCount();
     const int columns = model->columnCount();
-    // Row by row, so a large table is read once rather than once per column.
-    QList<int> maxima;
+    // Widest text per column in pixels, the header row counting like any other row.
+    QList<int> widest;
     for (int c = 0; c < columns; ++c) {
-        // The header row counts like any other row.
         const QVariant headerFont = model->headerData(c, Qt::Horizontal, Qt::FontRole);
         const QFont hf = headerFont.isValid() ? headerFont.value<QFont>() : grid->horizontalHeader()->font();
-        maxima << platform::pixelsToTwipsX(
-                      QFontMetrics(hf).horizontalAdvance(model->headerData(c, Qt::Horizontal).toString())) +
-                      150;
+        widest << QFontMetrics(hf).horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
     }
-    const QFontMetrics baseMetrics(baseFont);
-    for (int r = 0; r < rows; ++r) {
+    TextWidths base(grid->font());
+    const bool allRead = rowTexts && rowTexts([&](const QStringList& texts) {
+                             for (int c = 0; c < columns && c < texts.size(); ++c)
+                                 widest[c] = qMax(widest[c], base.widthAbove(texts[c], widest[c]));
+                         });
+    // Row by row, so a large table is read once rather than once per column.
+    for (int r = 0; r < rows && !allRead; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QModelIndex index = model->index(r, c);
             const QVariant fontData = model->data(index, Qt::FontRole);
             const QString text = model->data(index).toString();
-            const int advance = fontData.isValid()
-                                    ? QFontMetrics(fontData.value<QFont>()).horizontalAdvance(text)
-                                    : baseMetrics.horizontalAdvance(text);
-            maxima[c] = qMax(maxima[c], platform::pixelsToTwipsX(advance) + 150);
+            const int width = fontData.isValid()
+                                  ? QFontMetrics(fontData.value<QFont>()).horizontalAdvance(text)
+                                  : base.widthAbove(text, widest[c]);
+            widest[c] = qMax(widest[c], width);
         }
     }
     for (int c = 0; c < columns; ++c) {
-        const int maximum = qMin(maxima[c], 10000);
+        const int maximum = qMin(platform::pixelsToTwipsX(widest[c]) + 150, 10000);
         grid->horizontalHeader()->resizeSection(c, platform::twipsToPixelsX(maximum));
         widths << maximum;
     }

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -54,9 +56,14 @@ QString DruckTextFormatieren(const LinePrinter& printer, const QString& text, co
 // Prints one table row: formats and cells joined by "|", first cell at leftMm.
 void DruckZeile(LinePrinter& printer, int leftMm, const QString& formats, const QString& cells);
 
+// Hands every row's cell texts, in column order and in any order of rows, to `visit`; false when
+// the rows could not all be read.
+using RowTexts = std::function<bool(const std::function<void(const QStringList& texts)>& visit)>;
+
 // Widest cell of every column (header included) plus 150 twips, at most 10000 twips; returns the
-// widths set, in twips.
-QList<int> GridSpaltenAutosize(QTableView* grid, QWidget* measure = nullptr);
+// widths set, in twips. A data-bound grid passes `rowTexts` so a large table is read in one pass
+// rather than cell by cell; its cells are then measured in the grid's font.
+QList<int> GridSpaltenAutosize(QTableView* grid, QWidget* measure = nullptr, const RowTexts& rowTexts = {});
 
 // Height in pixels of the opened list of a combo box.
 void ComboListenHoehe(QWidget* window, QComboBox* combo, int heightPixels);

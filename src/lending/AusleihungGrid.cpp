@@ -18,12 +18,21 @@
 
 namespace lending {
 
+namespace {
+
+// The grid's rows in one pass, for fitting the columns of a large loan list.
+kit::RowTexts shownRows(const data::GridModel& model) {
+    return [&model](const auto& visit) { return model.forEachShownRow(visit); };
+}
+
+} // namespace
+
 void frmAusleihung::mnuSpalteAutosize() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_state.RepositionGesperrt = true;
     m_grid->setRedraw(false);
     // Hidden columns get their content width too; the arrangement hides them again.
-    const QList<int> widths = kit::GridSpaltenAutosize(MSFlexGrid1, lblTemp);
+    const QList<int> widths = kit::GridSpaltenAutosize(MSFlexGrid1, lblTemp, shownRows(*m_model));
     for (int c = 0; c < widths.size(); ++c)
         m_grid->setColWidth(c, widths.at(c));
     m_grid->setRedraw(true);
@@ -56,7 +65,7 @@ void frmAusleihung::TabelleKDAnordnen() {
         }
     }
     m_state.RepositionGesperrt = true;
-    const QList<int> widths = kit::GridSpaltenAutosize(MSFlexGrid1, lblTemp);
+    const QList<int> widths = kit::GridSpaltenAutosize(MSFlexGrid1, lblTemp, shownRows(*m_model));
     for (int c = 0; c < widths.size(); ++c)
         m_grid->setColWidth(c, widths.at(c));
     m_state.RepositionGesperrt = false;

@@ -162,6 +162,36 @@ private slots:
         QCOMPARE(grid.horizontalHeader()->sectionSize(1), platform::twipsToPixelsX(10000));
     }
 
+    // Texts that are narrow for their length, wide for it, kerned, ligated, outside Latin-1 or
+    // repeated: the widest one wins whether the cells are read one by one or handed over in bulk.
+    void gridColumnsFitExactlyAcrossManyRows() {
+        const QStringList texts = {
+            QStringLiteral("iiiiiiiiiiiiiiiiiiii"), QStringLiteral("WWWWWWWW"),
+            QStringLiteral("AVAVAVAVAV"),           QStringLiteral("offiziell fließend"),
+            QStringLiteral("Ωμέγα Ωμέγα"),          QStringLiteral("Tab\tund\nZeile"),
+            QStringLiteral("Müller-Lüdenscheidt"),  QStringLiteral("2024.12.15")};
+        QStandardItemModel model(3000, 2);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            model.setItem(r, 0, new QStandardItem(texts[(r * 7) % texts.size()]));
+            model.setItem(r, 1, new QStandardItem(QString::number(r * 37 % 1000)));
+        }
+        QTableView grid;
+        grid.setModel(&model);
+        int widest = 0;
+        for (const QString& t : texts)
+            widest = qMax(widest, grid.fontMetrics().horizontalAdvance(t));
+        const int expected = platform::pixelsToTwipsX(widest) + 150;
+        QCOMPARE(kit::GridSpaltenAutosize(&grid).value(0), expected);
+        const kit::RowTexts bulk = [&](const std::function<void(const QStringList&)>& visit) {
+            for (int r = model.rowCount() - 1; r >= 0; --r)
+                visit({model.item(r, 0)->text(), model.item(r, 1)->text()});
+            return true;
+        };
+        const QList<int> widths = kit::GridSpaltenAutosize(&grid, nullptr, bulk);
+        QCOMPARE(widths.value(0), expected);
+        QCOMPARE(widths.value(1), kit::GridSpaltenAutosize(&grid).value(1));
+    }
+
     void dropDownListWidth_data() {
         QTest::addColumn<int>("entries");
         QTest::addColumn<int>("extra");
