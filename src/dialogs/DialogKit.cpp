@@ -6,6 +6,7 @@
 #include "platform/VbRuntime.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -89,11 +90,27 @@ void placeTwips(QWidget* w, int left, int top, int width, int height) {
                    platform::twipsToPixelsX(width), platform::twipsToPixelsY(height));
 }
 
-void fitLabel(QLabel* label) {
-    QFont f = label->font();
-    while (QFontMetrics(f).horizontalAdvance(label->text()) > label->width() && f.pointSizeF() > 6)
+namespace {
+
+// Smaller sizes of the widget's font until text fits into room pixels, down to 6 points.
+void shrinkToFit(QWidget* w, const QString& text, int room) {
+    QFont f = w->font();
+    while (QFontMetrics(f).horizontalAdvance(text) > room && f.pointSizeF() > 6)
         f.setPointSizeF(f.pointSizeF() - 0.5);
-    label->setFont(f);
+    w->setFont(f);
+}
+
+} // namespace
+
+void fitLabel(QLabel* label) {
+    shrinkToFit(label, label->text(), label->width());
+}
+
+void fitCheckBox(QCheckBox* box) {
+    const QStyle* style = box->style();
+    const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+    shrinkToFit(box, box->text(), box->width() - indicator);
 }
 
 QWidget* makeBanner(QWidget* parent, const QString& title, int widthTwips, int heightTwips, int logoLeftTwips,

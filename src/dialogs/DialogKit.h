@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 
+class QCheckBox;
 class QLabel;
 class QWidget;
 
@@ -49,5 +50,7 @@ void placeTwips(QWidget* w, int left, int top, int width, int height);
 // Where the design font is missing a wider one stands in; a label's text then gets a smaller size
 // until it fits the label's designed width.
 void fitLabel(QLabel* label);
+// The same for a check box's text beside its box.
+void fitCheckBox(QCheckBox* box);
 
 } // namespace dialogs

@@ -47,6 +47,7 @@ frmSpaltenAnordnen::frmSpaltenAnordnen(viewer::ViewerState& state, QWidget* pare
     listFont.setPointSizeF(9.75);
     lblBez[0] = new QLabel(QStringLiteral("nicht sichtbare Spalten"), this);
     placeTwips(lblBez[0], 150, 1000, 3200, 240);
+    fitLabel(lblBez[0]);
     lstSpalten = new SortedList(this);
     lstSpalten->setObjectName(QStringLiteral("lstSpalten"));
     lstSpalten->setFont(listFont);
@@ -69,6 +70,7 @@ frmSpaltenAnordnen::frmSpaltenAnordnen(viewer::ViewerState& state, QWidget* pare
 
     lblBez[1] = new QLabel(QStringLiteral("Reihenfolge der sichtbaren Spalten"), this);
     placeTwips(lblBez[1], 5110, 1000, 3200, 240);
+    fitLabel(lblBez[1]);
     lstTabelle = new QListWidget(this);
     lstTabelle->setObjectName(QStringLiteral("lstTabelle"));
     lstTabelle->setFont(listFont);
@@ -78,6 +80,7 @@ frmSpaltenAnordnen::frmSpaltenAnordnen(viewer::ViewerState& state, QWidget* pare
     chkNotSort->setObjectName(QStringLiteral("chkNotSort"));
     chkNotSort->setToolTip(QStringLiteral(" Damit alle SQL-Befehle verwendbar sind "));
     placeTwips(chkNotSort, 150, 5480, 6000, 270);
+    fitCheckBox(chkNotSort);
 
     cmdOK = button(QStringLiteral("&OK"), "cmdOK", QStyle::SP_DialogOkButton);
     cmdDefault = button(QStringLiteral("&Default"), "cmdDefault", QStyle::SP_DialogResetButton);

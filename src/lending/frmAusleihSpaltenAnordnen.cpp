@@ -47,6 +47,7 @@ frmAusleihSpaltenAnordnen::frmAusleihSpaltenAnordnen(viewer::ViewerState& state,
 
     lblBez[0] = new QLabel(QStringLiteral("nicht sichtbare Spalten"), this);
     placeTwips(lblBez[0], 225, 1095, 1800, 225);
+    dialogs::fitLabel(lblBez[0]);
     lstSpalten = new dialogs::SortedList(this);
     lstSpalten->setObjectName(QStringLiteral("lstSpalten"));
     placeTwips(lstSpalten, 150, 1350, 2715, 4530);
@@ -68,6 +69,7 @@ frmAusleihSpaltenAnordnen::frmAusleihSpaltenAnordnen(viewer::ViewerState& state,
 
     lblBez[1] = new QLabel(QStringLiteral("Reihenfolge der sichtbaren Spalten"), this);
     placeTwips(lblBez[1], 4500, 1095, 2745, 225);
+    dialogs::fitLabel(lblBez[1]);
     lstTabelle = new QListWidget(this);
     lstTabelle->setObjectName(QStringLiteral("lstTabelle"));
     placeTwips(lstTabelle, 4500, 1350, 2715, 4545);
@@ -76,6 +78,7 @@ frmAusleihSpaltenAnordnen::frmAusleihSpaltenAnordnen(viewer::ViewerState& state,
     chkNotSort->setObjectName(QStringLiteral("chkNotSort"));
     chkNotSort->setToolTip(QStringLiteral(" Damit alle SQL-Befehle verwendbar sind "));
     placeTwips(chkNotSort, 1980, 6150, 4065, 240);
+    dialogs::fitCheckBox(chkNotSort);
 
     cmdOK = button(QStringLiteral("&OK"), "cmdOK", QStyle::SP_DialogOkButton);
     cmdStandard = button(QStringLiteral("&Standard"), "cmdStandard", QStyle::SP_DialogResetButton);

@@ -7,8 +7,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 using lending::frmAusleihSpaltenAnordnen;
@@ -66,6 +68,12 @@ void TestLendingChooser::noKeysShowsAll() {
     LendingFixture fx;
     viewer::ViewerState state;
     frmAusleihSpaltenAnordnen d(state);
+    // Captions are not cut off where the stand-in font runs wider than the designed one.
+    for (QLabel* caption : d.lblBez)
+        QVERIFY2(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->width(),
+                 qPrintable(caption->text()));
+    QVERIFY(d.chkNotSort->fontMetrics().horizontalAdvance(d.chkNotSort->text()) <
+            d.chkNotSort->width() - d.style()->pixelMetric(QStyle::PM_IndicatorWidth));
     QCOMPARE(texts(d.lstTabelle), kAll);
     QCOMPARE(d.lstSpalten->count(), 0);
     QVERIFY(!d.chkNotSort->isChecked());
