@@ -3,6 +3,7 @@
 // the next hit (near, far, none) and reopening a recent catalogue. Beside each, the sqlite3
 // shell's time for the same statement on the same file (plain SQLite: its own LIKE and order).
 #include "CatalogueGenerator.h"
+#include "WindowTiming.h"
 
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
@@ -38,63 +39,8 @@
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// The statement as the plain shell can run it: SQLite's LIKE wildcards, no German collation.
-QString shellForm(const QString& jet) {
-    QString sql = data::translateJetSql(jet);
-    sql.replace(QRegularExpression(QStringLiteral("\\s+COLLATE\\s+DEUTSCH"),
-                                   QRegularExpression::CaseInsensitiveOption),
-                QString());
-    QString out;
-    bool inLiteral = false;
-    for (const QChar c : sql) {
-        if (c == QLatin1Char('\''))
-            inLiteral = !inLiteral;
-        out += inLiteral && c == QLatin1Char('*') ? QLatin1Char('%') : c;
-    }
-    return out;
-}
-
-// Median "real" time of the sqlite3 shell for the statement, rows written to nowhere; -1 when absent.
-double shellMs(const QString& db, const QString& jet) {
-    std::vector<double> runs;
-    for (int i = 0; i < 3; ++i) {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {db});
-        if (!p.waitForStarted(5000))
-            return -1;
-        p.write(".timer on\n.output /dev/null\n");
-        p.write(shellForm(jet).toUtf8() + ";\n");
-        p.closeWriteChannel();
-        p.waitForFinished(600000);
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        const auto m = QRegularExpression(QStringLiteral("real ([0-9.]+)")).match(out);
-        if (!m.hasMatch())
-            return -1;
-        runs.push_back(m.captured(1).toDouble() * 1000.0);
-    }
-    return median(runs);
-}
-
-// Median over runs of one step as the user sees it: the command and the events it leaves.
-double windowMs(int runs, const std::function<void()>& prepare, const std::function<void()>& step) {
-    std::vector<double> v;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare)
-            prepare();
-        QCoreApplication::processEvents();
-        QElapsedTimer t;
-        t.start();
-        step();
-        QCoreApplication::processEvents();
-        v.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    return median(v);
-}
+using bench::shellMs;
+using bench::windowMs;
 
 void report(const char* what, double window, double shell, const QString& sql = {}) {
     if (shell >= 0)
