@@ -1,4 +1,5 @@
 // The lending database files: the choice at start, new, open, the recent list, save as.
+#include "lending/LendingSql.h"
 #include "lending/LoanStore.h"
 #include "lending/PhraseBox.h"
 #include "lending/RecentList.h"
@@ -27,12 +28,6 @@ namespace {
 
 const QString kTemplate = QStringLiteral("Ausleihung_leer.mdb");
 
-QString quotedLiteral(const QString& value) {
-    QString v = value;
-    v.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + v + u'\'';
-}
-
 // A copy of a lending database under a new name: whole or absent, the owner's alone.
 bool copyDatabase(const QString& source, const QString& target, QString* error) {
     data::Database db;
@@ -47,19 +42,7 @@ bool copyDatabase(const QString& source, const QString& target, QString* error) 
 
 QString frmAusleihung::bookLoanQuery() const {
     return QStringLiteral("select * from Ausleihtabelle where ISBN like %1 order by Zurueck")
-        .arg(quotedLiteral(m_state.BuchISBN));
-}
-
-// A customer's own text, matched as it stands: pattern signs in a name or number are no patterns.
-QString literalPattern(const QString& value) {
-    QString out;
-    for (const QChar c : value) {
-        if (c == u'*' || c == u'?' || c == u'#' || c == u'[')
-            out += u'[' + QString(c) + u']';
-        else
-            out += c;
-    }
-    return out;
+        .arg(sqlText(m_state.BuchISBN));
 }
 
 QString frmAusleihung::customerQuery() const {
@@ -67,7 +50,7 @@ QString frmAusleihung::customerQuery() const {
     const bool byName = kd.isEmpty() || kd == QLatin1String(" ");
     return QStringLiteral("select * from Ausleihtabelle where %1 like %2 order by Ausleihung DESC")
         .arg(byName ? QStringLiteral("Name") : QStringLiteral("KD"),
-             quotedLiteral(u'*' + literalPattern(byName ? kunde(7) : kd) + u'*'));
+             sqlText(u'*' + literalLikePattern(byName ? kunde(7) : kd) + u'*'));
 }
 
 bool frmAusleihung::requery(const QString& sql) {

@@ -69,16 +69,20 @@ bool LoanStore::finish(bool ok) {
     return true;
 }
 
+QStringList LoanStore::loanColumns() {
+    const QStringList present = m_db.columns(kAusleihTabelle);
+    if (present.isEmpty() && !m_db.lastError().isError())
+        m_db.setError(data::jetError(data::JetError::TableMissing, kAusleihTabelle));
+    return present;
+}
+
 bool LoanStore::appendLoan(const QStringList& values) {
     // The columns are read inside the transaction: another program's lock is waited for first.
     if (!begin())
         return false;
-    const QStringList present = m_db.columns(kAusleihTabelle);
-    if (present.isEmpty()) {
-        if (!m_db.lastError().isError())
-            m_db.setError(data::jetError(data::JetError::TableMissing, kAusleihTabelle));
+    const QStringList present = loanColumns();
+    if (present.isEmpty())
         return finish(false);
-    }
     QVariantMap row;
     for (int i = 0; i < feldSpalten().size() && i < values.size(); ++i)
         if (present.contains(feldSpalten().at(i), Qt::CaseInsensitive))
@@ -91,12 +95,9 @@ bool LoanStore::appendLoan(const QStringList& values) {
 bool LoanStore::appendLoans(const QList<QStringList>& rows, const std::function<bool(int done)>& goOn) {
     if (!begin())
         return false;
-    const QStringList present = m_db.columns(kAusleihTabelle);
-    if (present.isEmpty()) {
-        if (!m_db.lastError().isError())
-            m_db.setError(data::jetError(data::JetError::TableMissing, kAusleihTabelle));
+    const QStringList present = loanColumns();
+    if (present.isEmpty())
         return finish(false);
-    }
     QList<int> fields;
     QStringList names, marks;
     for (int i = 0; i < feldSpalten().size(); ++i) {

@@ -45,6 +45,8 @@ public:
     bool lockedByOther() const { return m_locked; }
 
 private:
+    // The loan table's columns; none, with the error set, when the table is missing.
+    QStringList loanColumns();
     bool begin();
     bool finish(bool ok);
 

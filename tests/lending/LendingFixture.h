@@ -11,6 +11,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TestSeam.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,16 @@ struct LoadedLending {
     std::unique_ptr<lending::frmAusleihung> window;
 };
 
+// The book lent at the desk.
+inline const QString kIsbn = QStringLiteral("3-12-345678-9");
+
+// A command of the window's menus, by its name, as a click on it.
+inline void run(lending::frmAusleihung& w, const char* action) {
+    QAction* a = w.findChild<QAction*>(QString::fromLatin1(action));
+    QVERIFY2(a, action);
+    a->trigger();
+}
+
 // The window of a book lent from the catalogue, shown as the librarian sees it.
 struct Desk {
     explicit Desk(LendingFixture& fx, const QList<QVariantMap>& rows = {}, bool old = false)
@@ -119,7 +130,7 @@ struct Desk {
     Desk(LendingFixture& fx, const QString& existing)
         : path(existing) {
         fx.setSetting("KorbanetPfad", path);
-        state.BuchISBN = "3-12-345678-9";
+        state.BuchISBN = kIsbn;
         state.BuchAutor = "Fontane, Theodor";
         state.BuchTitel = "Effi Briest";
         state.BuchISBN13 = "978-3-12-345678-0";

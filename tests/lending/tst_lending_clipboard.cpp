@@ -13,14 +13,6 @@
 
 namespace {
 
-const QString kIsbn = QStringLiteral("3-12-345678-9");
-
-void run(lending::frmAusleihung& w, const char* action) {
-    QAction* a = w.findChild<QAction*>(QString::fromLatin1(action));
-    QVERIFY2(a, action);
-    a->trigger();
-}
-
 void answer(const QStringList& answers) {
     for (const QString& a : answers)
         platform::enqueueAnswer(a);

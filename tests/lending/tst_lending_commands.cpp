@@ -16,14 +16,6 @@
 
 namespace {
 
-const QString kIsbn = QStringLiteral("3-12-345678-9");
-
-void run(lending::frmAusleihung& w, const char* action) {
-    QAction* a = w.findChild<QAction*>(QString::fromLatin1(action));
-    QVERIFY2(a, action);
-    a->trigger();
-}
-
 enum class Leave { Ok, Exit, Frame };
 
 // Answers the stored-statement dialog as soon as it shows: the statement typed, the choice made,

@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString kIsbn = QStringLiteral("3-12-345678-9");
-
 // The main window as the editor meets it: one book with its code panes.
 class MainWindowStub : public viewer::CatalogueWindow {
 public:
@@ -233,7 +231,8 @@ void TestLendingLetter::printsWithTheLendingCover() {
     e->mnuDruckenMitBild->trigger();
     QVERIFY(kit::msgVemoCalls().isEmpty());
     const QString text = pdfText(pdf);
-    for (const char* part : {"Erinnerung", "Eva Roth \\ {x} #DATUMHEUTE#", "2024.12.31", "{Briest} von Fontane"})
+    for (const char* part :
+         {"Erinnerung", "Eva Roth \\ {x} #DATUMHEUTE#", "2024.12.31", "{Briest} von Fontane"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), qPrintable(text));
 
     QProcess render;

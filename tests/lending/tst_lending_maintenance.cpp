@@ -33,12 +33,6 @@ QList<QVariantMap> five() {
             loan("O'Neil", "Emil", "2024.12.24")};
 }
 
-void run(lending::frmAusleihung& w, const char* entry) {
-    QAction* a = w.findChild<QAction*>(QString::fromLatin1(entry));
-    QVERIFY2(a, entry);
-    a->trigger();
-}
-
 QStringList names(const QString& path) {
     QStringList out = LendingFixture::rows(path, {"Name"});
     out.sort();
