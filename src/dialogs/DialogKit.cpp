@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
@@ -83,6 +84,18 @@ void StoredPlacement::save(QWidget* window) const {
     s.write(prefix + QStringLiteral("Width"), QString::number(platform::pixelsToTwipsX(window->width())));
     s.write(prefix + QStringLiteral("Left"), QString::number(platform::pixelsToTwipsX(window->x())));
     s.write(prefix + QStringLiteral("Top"), QString::number(platform::pixelsToTwipsY(window->y())));
+}
+
+void designDialog(QDialog* dialog, const QString& name, const QString& title, int widthTwips,
+                  int heightTwips) {
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowTitleHint);
+    dialog->setFixedSize(platform::twipsToPixelsX(widthTwips), platform::twipsToPixelsY(heightTwips));
+    QFont design(QStringLiteral("Segoe UI"));
+    design.setPointSize(9);
+    dialog->setFont(design);
 }
 
 void placeTwips(QWidget* w, int left, int top, int width, int height) {

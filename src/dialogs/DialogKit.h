@@ -6,6 +6,7 @@
 #include <QString>
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QWidget;
 
@@ -43,6 +44,10 @@ struct StoredPlacement {
 // The banner of the dialogs: a strip in the banner colour with the window's picture and its title.
 QWidget* makeBanner(QWidget* parent, const QString& title, int widthTwips, int heightTwips, int logoLeftTwips,
                     int titleLeftTwips, int titleWidthTwips);
+
+// A fixed-size dialog as designed: its name, caption and size in twips, the design font.
+void designDialog(QDialog* dialog, const QString& name, const QString& title, int widthTwips,
+                  int heightTwips);
 
 // Places a child in twips as designed.
 void placeTwips(QWidget* w, int left, int top, int width, int height);

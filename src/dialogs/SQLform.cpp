@@ -45,14 +45,7 @@ QString oneLine(QString text) {
 SQLform::SQLform(viewer::ViewerState& state, QWidget* parent)
     : QDialog(parent)
     , m_state(state) {
-    setObjectName(QStringLiteral("SQLform"));
-    setWindowTitle(QStringLiteral("SQL"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowTitleHint);
-    setFixedSize(platform::twipsToPixelsX(10530), platform::twipsToPixelsY(8625));
-    QFont design(QStringLiteral("Segoe UI"));
-    design.setPointSize(9);
-    setFont(design);
+    designDialog(this, QStringLiteral("SQLform"), QStringLiteral("SQL"), 10530, 8625);
     new kit::GradientBackground(this);
 
     QWidget* banner = makeBanner(this, QStringLiteral("SQL - Anweisungen"), 10545, 850, 525, 3690, 3150);

@@ -51,14 +51,8 @@ const std::array<const char*, 33>& SuchMultibox::spalten() {
 SuchMultibox::SuchMultibox(viewer::ViewerState& state, QWidget* parent)
     : QDialog(parent)
     , m_state(state) {
-    setObjectName(QStringLiteral("SuchMultibox"));
-    setWindowTitle(QStringLiteral("Mehrfach-Suchtabelle erstellen"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowTitleHint);
-    setFixedSize(platform::twipsToPixelsX(15300), platform::twipsToPixelsY(8500));
-    QFont design(QStringLiteral("Segoe UI"));
-    design.setPointSize(9);
-    setFont(design);
+    designDialog(this, QStringLiteral("SuchMultibox"), QStringLiteral("Mehrfach-Suchtabelle erstellen"),
+                 15300, 8500);
     new kit::GradientBackground(this, platform::vbColor(0xF4EAE3), platform::vbColor(0xDEC9AD));
 
     QWidget* banner =

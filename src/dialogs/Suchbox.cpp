@@ -77,14 +77,7 @@ const std::array<Suchbox::Spalte, 25>& Suchbox::spalten() {
 Suchbox::Suchbox(viewer::ViewerState& state, QWidget* parent)
     : QDialog(parent)
     , m_state(state) {
-    setObjectName(QStringLiteral("Suchbox"));
-    setWindowTitle(QStringLiteral("Suchtabelle erstellen"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowTitleHint);
-    setFixedSize(platform::twipsToPixelsX(8200), platform::twipsToPixelsY(7150));
-    QFont design(QStringLiteral("Segoe UI"));
-    design.setPointSize(9);
-    setFont(design);
+    designDialog(this, QStringLiteral("Suchbox"), QStringLiteral("Suchtabelle erstellen"), 8200, 7150);
     new kit::GradientBackground(this, platform::vbColor(0xF4EAE3), platform::vbColor(0xDEC9AD));
 
     QWidget* banner = makeBanner(this, QStringLiteral("Suchtabelle erstellen"), 8200, 850, 240, 1200, 4500);

@@ -25,14 +25,8 @@ namespace dialogs {
 frmSpaltenAnordnen::frmSpaltenAnordnen(viewer::ViewerState& state, QWidget* parent)
     : QDialog(parent)
     , m_state(state) {
-    setObjectName(QStringLiteral("frmSpaltenAnordnen"));
-    setWindowTitle(QStringLiteral("Tabellenspalten anordnen"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowTitleHint);
-    setFixedSize(platform::twipsToPixelsX(8460), platform::twipsToPixelsY(6720));
-    QFont design(QStringLiteral("Segoe UI"));
-    design.setPointSize(9);
-    setFont(design);
+    designDialog(this, QStringLiteral("frmSpaltenAnordnen"), QStringLiteral("Tabellenspalten anordnen"), 8460,
+                 6720);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, platform::vbColor(0xF4EAE3));
     pal.setColor(QPalette::WindowText, platform::vbColor(0x352300));

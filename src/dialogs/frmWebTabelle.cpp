@@ -49,16 +49,9 @@ QString produktSeite() {
 
 frmWebTabelle::frmWebTabelle(QWidget* parent)
     : QDialog(parent) {
-    setObjectName(QStringLiteral("frmWebTabelle"));
-    setWindowTitle(QStringLiteral("HTML-Tabelle anordnen"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowTitleHint);
+    designDialog(this, QStringLiteral("frmWebTabelle"), QStringLiteral("HTML-Tabelle anordnen"), 6780, 7740);
     setAttribute(Qt::WA_DeleteOnClose);
     platform::registerWindow(this);
-    setFixedSize(platform::twipsToPixelsX(6780), platform::twipsToPixelsY(7740));
-    QFont design(QStringLiteral("Segoe UI"));
-    design.setPointSize(9);
-    setFont(design);
     new kit::GradientBackground(this);
 
     makeBanner(this, QStringLiteral("Spalten anordnen"), 7395, 850, 525, 2325, 2850);

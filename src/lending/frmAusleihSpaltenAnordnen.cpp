@@ -26,14 +26,8 @@ using dialogs::placeTwips;
 frmAusleihSpaltenAnordnen::frmAusleihSpaltenAnordnen(viewer::ViewerState& state, QWidget* parent)
     : QDialog(parent)
     , m_state(state) {
-    setObjectName(QStringLiteral("frmAusleihSpaltenAnordnen"));
-    setWindowTitle(QStringLiteral("Tabellenspalten anordnen"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowTitleHint);
-    setFixedSize(platform::twipsToPixelsX(7380), platform::twipsToPixelsY(7245));
-    QFont design(QStringLiteral("Segoe UI"));
-    design.setPointSize(9);
-    setFont(design);
+    dialogs::designDialog(this, QStringLiteral("frmAusleihSpaltenAnordnen"),
+                          QStringLiteral("Tabellenspalten anordnen"), 7380, 7245);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, platform::vbColor(0xF4EAE3));
     pal.setColor(QPalette::WindowText, platform::vbColor(0x352300));
