@@ -153,9 +153,10 @@ bool LoanStore::bookReturn(qint64 rowid, const QStringList& columns, const QVari
     step("geändert");
     if (ok && rows != 1) {
         m_db.rollback();
-        m_error = {data::JetError::NoCurrentRecord,
-                   QStringLiteral("Die Ausleihung wurde inzwischen von einem anderen Programm geändert oder "
-                                  "gelöscht. Bitte aktualisieren Sie die Tabelle.")};
+        // The engine's one wording for the number, then what happened here.
+        m_error = data::jetError(data::JetError::NoCurrentRecord);
+        m_error.description += QStringLiteral(" Die Ausleihung wurde inzwischen von einem anderen Programm "
+                                              "geändert oder gelöscht. Bitte aktualisieren Sie die Tabelle.");
         return false;
     }
     return finish(ok);

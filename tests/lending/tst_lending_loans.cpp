@@ -268,14 +268,17 @@ void TestLendingLoans::olderDatabaseStoresWhatItHas() {
 void TestLendingLoans::returnMarksTheLoanShown_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("booked");
-    QTest::newRow("Ja") << "Ja" << true;
-    QTest::newRow("Nein") << "Nein" << false;
-    QTest::newRow("closed") << "" << false;
+    QTest::addColumn<bool>("changedMeanwhile");
+    QTest::newRow("Ja") << "Ja" << true << false;
+    QTest::newRow("Nein") << "Nein" << false << false;
+    QTest::newRow("closed") << "" << false << false;
+    QTest::newRow("Ja, changed by another program") << "Ja" << false << true;
 }
 
 void TestLendingLoans::returnMarksTheLoanShown() {
     QFETCH(QString, answer);
     QFETCH(bool, booked);
+    QFETCH(bool, changedMeanwhile);
     LendingFixture fx;
     // One customer holding the same book twice, lent the same day, and a book given back earlier.
     QVariantMap first = loan("8", "Muster", "2024.12.01");
@@ -288,10 +291,26 @@ void TestLendingLoans::returnMarksTheLoanShown() {
     QVERIFY(row > 0);
     desk.clickGridRow(row);
     QCOMPARE(w.kunde(14), QString("zweites"));
+    if (changedMeanwhile) {
+        data::Database other;
+        QVERIFY(other.open(desk.path));
+        QVERIFY(other.execute("UPDATE Ausleihtabelle SET Info = 'anders' WHERE Info = 'zweites'"));
+    }
     platform::enqueueAnswer(answer);
+    if (changedMeanwhile)
+        platform::enqueueAnswer("Ok");
     desk.click(12);
     const QStringList after = LendingFixture::rows(desk.path, {"Info", "Zurueck"});
-    QCOMPARE(after, (QStringList{"erstes| ", booked ? "zweites|2024.12.15" : "zweites| ", " |2024.10.20"}));
+    const QString secondNow = changedMeanwhile ? "anders| " : booked ? "zweites|2024.12.15" : "zweites| ";
+    QCOMPARE(after, (QStringList{"erstes| ", secondNow, " |2024.10.20"}));
+    if (changedMeanwhile) {
+        // The number's one wording, then what happened, and that nothing was stored.
+        const QString text = kit::msgVemoCalls().last().text;
+        QVERIFY2(text.startsWith("3021 Kein aktueller Datensatz. Die Ausleihung wurde inzwischen") &&
+                     text.endsWith("Das Rückgabedatum wurde nicht gespeichert."),
+                 qPrintable(text));
+        return;
+    }
     QCOMPARE(kit::msgVemoCalls().last().text, QString("Datenänderung speichern?"));
     if (booked) {
         // The customer's loans, newest first, and the fields show the newest one.
