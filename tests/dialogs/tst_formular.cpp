@@ -351,6 +351,17 @@ private slots:
         QVERIFY(f->rtfText->text().endsWith("#TITEL#"));
     }
 
+    // A printer that cannot be used is reported, and the window is usable again afterwards.
+    void printerThatCannotBeUsed() {
+        QPointer<frmFormular> f = open();
+        platform::setPrintToPdfForTests(home->root() + "fehlt/nirgends.pdf");
+        platform::enqueueAnswer("Ok"); // the print dialog
+        platform::enqueueAnswer("Ok"); // the error box
+        f->mnuDrucken->trigger();
+        QVERIFY(kit::msgVemoCalls().last().text.contains("kann nicht verwendet werden"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     // A template filled for a generated book and printed with its cover into a PDF, read back
     // as text and as a picture.
     void printsWithCoverToPdf() {
