@@ -93,9 +93,14 @@ bool writeStatementFile(const QString& path, const QStringList& statements, QStr
             *error = file.errorString();
         return false;
     }
+    // Windows-1252 as the file has always been; UTF-8, which reading recognises, only when a
+    // statement holds a character the code page lacks, so that none turns into '?'.
+    bool ansi = true;
+    for (const QString& line : statements)
+        ansi = ansi && platform::fromAnsi(platform::toAnsi(line)) == line;
     QByteArray bytes;
     for (const QString& line : statements) {
-        bytes.append(platform::toAnsi(line));
+        bytes.append(ansi ? platform::toAnsi(line) : line.toUtf8());
         bytes.append("\r\n");
     }
     if (file.write(bytes) != bytes.size() || !file.flush()) {

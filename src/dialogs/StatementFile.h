@@ -1,4 +1,5 @@
-// The file of stored SQL statements: one statement a line, Windows-1252, CR LF.
+// The file of stored SQL statements: one statement a line, Windows-1252 (UTF-8 where a statement
+// needs it), CR LF.
 #pragma once
 
 #include <QString>

@@ -119,6 +119,10 @@ private slots:
         QTest::newRow("umlaut and euro to the code page") << "select 'Größe €'" << false
                                                           << QByteArray("A\r\nb\r\nc\r\nselect 'Gr\xf6\xdf"
                                                                         "e \x80'\r\n");
+        QTest::newRow("a sign the code page lacks: the file as UTF-8")
+            << "select 'Łódź'" << false
+            << QByteArray("A\r\nb\r\nc\r\nselect '\xc5\x81\xc3\xb3"
+                          "d\xc5\xba'\r\n");
         QTest::newRow("pasted line break becomes a blank")
             << "select *\r\nfrom T" << false << QByteArray("A\r\nb\r\nc\r\nselect * from T\r\n");
     }
