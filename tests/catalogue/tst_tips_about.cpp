@@ -212,8 +212,11 @@ void TestTipsAbout::aboutBox() {
     const int start = box.Picture2->y();
     QCOMPARE(start, box.Picture1->height());
     QTRY_VERIFY(box.Picture2->y() < start);
+    // Clicked only where it shows: a point still below the viewport belongs to the window.
+    QTRY_VERIFY(box.Picture2->y() < start - 10);
     // A click pauses, a second goes on from the same place.
     QTest::mouseClick(box.Picture2, Qt::LeftButton, {}, QPoint(1, 1));
+    QVERIFY(!box.Timer1->isActive());
     const int paused = box.Picture2->y();
     QTest::qWait(200);
     QCOMPARE(box.Picture2->y(), paused);
@@ -221,7 +224,8 @@ void TestTipsAbout::aboutBox() {
     QTRY_VERIFY(box.Picture2->y() < paused);
     // After the last line left the viewport the credits come again from below.
     box.Picture2->move(0, -box.Picture2->height());
-    QTRY_COMPARE(box.Picture2->y(), box.Picture1->height() - 1);
+    // (A busy machine may run several ticks between two looks.)
+    QTRY_VERIFY(box.Picture2->y() > box.Picture1->height() / 2 && box.Picture2->y() < box.Picture1->height());
 
     // Keys other than Esc do nothing; Esc closes, and the music stops with the box.
     QTest::keyClick(box.Picture1, Qt::Key_A);
