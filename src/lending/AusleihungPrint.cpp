@@ -18,6 +18,8 @@
 #include <QPrinter>
 #include <QTableView>
 
+#include <cmath>
+
 namespace lending {
 
 namespace {
@@ -25,6 +27,9 @@ namespace {
 const QColor kInfoBack = platform::vbColor(0xF4EAE3);
 const QColor kErrorBack = platform::vbColor(0xC0C0FF);
 const QColor kText = platform::vbColor(0x352300);
+
+// The table's left edge in the printable area, in millimetres.
+constexpr int kTableLeftMm = 10;
 
 // A line printer that goes on to a new page when the next line would pass the page's foot, so
 // no row of a long table is lost.
@@ -167,7 +172,8 @@ void frmAusleihung::mnuTabelleDrucken_Click() {
         alignments << a;
     }
     const double printable = printer->pageLayout().paintRect(QPageLayout::Millimeter).width();
-    const QString formats = druckFormate(widths, alignments, druckBasisbreite(printable));
+    const QString formats = druckFormate(widths, alignments, druckBasisbreite(printable),
+                                         int(std::floor(printable)) - kTableLeftMm);
     if (formats.isEmpty()) {
         kit::MsgVemo(this,
                      QStringLiteral("11 Die markierten Spalten sind alle ausgeblendet; es gibt nichts zu "
@@ -191,12 +197,12 @@ void frmAusleihung::mnuTabelleDrucken_Click() {
     font.setBold(true);
     painter.setFont(font);
     PagingLinePrinter out(painter, *printer, 10);
-    out.printAt(10, druckTitel(staBar[0]->text()));
+    out.printAt(kTableLeftMm, druckTitel(staBar[0]->text()));
     out.endLine();
     out.endLine();
     font.setPointSize(9);
     painter.setFont(font);
-    kit::DruckZeile(out, 10, formats, headers.join(u'|'));
+    kit::DruckZeile(out, kTableLeftMm, formats, headers.join(u'|'));
     font.setBold(false);
     painter.setFont(font);
     out.skip(5);
@@ -204,7 +210,7 @@ void frmAusleihung::mnuTabelleDrucken_Click() {
         QStringList cells;
         for (int c = r.firstCol; c <= r.lastCol; ++c)
             cells << druckZelle(m_grid->textMatrix(row, c), m_grid->colWidth(c), twipsOf);
-        kit::DruckZeile(out, 10, formats, cells.join(u'|'));
+        kit::DruckZeile(out, kTableLeftMm, formats, cells.join(u'|'));
     }
     const bool ok = painter.end();
     QApplication::restoreOverrideCursor();

@@ -13,8 +13,12 @@ int druckBasisbreite(double printableWidthMm);
 enum class Ausrichtung { Links, Zentriert, Rechts };
 
 // "^35|>12|60": each marked column's share of the base width by its screen width (twips).
+// Shares and widths are each rounded up, so the table may come out wider than the base width;
+// when it would pass roomMm (from the table's left edge to the printable area's right edge) the
+// widths are narrowed together to fill roomMm, so that no column falls off the page.
 // Empty when the columns have no width at all to share.
-QString druckFormate(const QList<int>& colWidthsTwips, const QList<Ausrichtung>& alignments, int basisMm);
+QString druckFormate(const QList<int>& colWidthsTwips, const QList<Ausrichtung>& alignments, int basisMm,
+                     int roomMm);
 
 // A cell cut to the screen width of its column as the grid shows it: what does not fit ends in
 // "..."; "|" is left out, since it separates the cells of a printed row.

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <cmath>
 
 namespace {
 
@@ -27,6 +29,29 @@ QString pdfText(const QString& pdf, bool layout = true) {
     p.start("pdftotext", args << pdf << "-");
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The words of the first page with their right ends, and the page's width, in points.
+struct PageWords {
+    double width = 0;
+    QMultiHash<QString, double> rightEnds;
+};
+
+PageWords firstPageWords(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    PageWords out;
+    const QRegularExpression page(R"re(<page width="([\d.]+)")re");
+    out.width = page.match(html).captured(1).toDouble();
+    const QRegularExpression word(
+        R"re(<word xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.rightEnds.insert(m.captured(2), m.captured(1).toDouble());
+    }
+    return out;
 }
 
 int pdfPages(const QString& pdf) {
@@ -85,6 +110,12 @@ void TestLendingPrint::columnShares_data() {
     QTest::newRow("hidden") << QList<int>{1000, 0, 1000} << QList<A>{A::Rechts, A::Links, A::Links} << 190.0
                             << ">86|0|86";
     QTest::newRow("none") << QList<int>{0, 0} << QList<A>{} << 190.0 << "";
+    // All 19 columns as the grid sizes them: rounded up one by one they would take 310 mm behind
+    // the 10 mm left edge of a 289.94 mm wide area, so they are narrowed together to its 279 mm.
+    QTest::newRow("nineteen") << QList<int>{1185, 885, 1140, 615, 975, 945, 645, 1020, 1485, 480,
+                                            435,  810, 795,  450, 645, 885, 795, 495,  810}
+                              << QList<A>{} << 289.94
+                              << "20|16|20|10|17|17|13|17|25|10|8|15|15|8|13|15|15|10|15";
 }
 
 void TestLendingPrint::columnShares() {
@@ -92,7 +123,14 @@ void TestLendingPrint::columnShares() {
     QFETCH(QList<lending::Ausrichtung>, alignments);
     QFETCH(double, printable);
     QFETCH(QString, formats);
-    QCOMPARE(lending::druckFormate(widths, alignments, lending::druckBasisbreite(printable)), formats);
+    // The table starts 10 mm into the printable area.
+    const int room = int(std::floor(printable)) - 10;
+    const QString got = lending::druckFormate(widths, alignments, lending::druckBasisbreite(printable), room);
+    QCOMPARE(got, formats);
+    int sum = 0;
+    for (const QString& f : got.split('|', Qt::SkipEmptyParts))
+        sum += f.mid(f.front().isDigit() ? 0 : 1).toInt();
+    QVERIFY2(sum <= room, qPrintable(got));
 }
 
 void TestLendingPrint::cellsCutAsOnScreen() {
@@ -184,6 +222,15 @@ void TestLendingPrint::threePageTable() {
     for (int i = 0; i < 300; ++i)
         QVERIFY2(text.contains(QString("Leser%1").arg(i, 3, 10, QChar('0'))), qPrintable(QString::number(i)));
     QVERIFY(text.contains("EffiBriest"));
+    // Every column's header is printed whole and inside the page.
+    const PageWords words = firstPageWords(pdf);
+    QVERIFY(words.width > 0);
+    for (int c = 0; c < d.window->grid().cols(); ++c) {
+        const QString header = d.window->grid().textMatrix(0, c);
+        QVERIFY2(words.rightEnds.contains(header), qPrintable(header + " is not on the page"));
+        for (double right : words.rightEnds.values(header))
+            QVERIFY2(right <= words.width, qPrintable(header + " runs off the page"));
+    }
     QVERIFY(pdfPages(pdf) >= 3);
     const QImage page = firstPage(pdf, "tabelle");
     QVERIFY(!page.isNull());
