@@ -103,7 +103,7 @@ void frmAusleihung::mnuTabelleExport_Click() {
     if (kit::MsgVemo(this,
                      QStringLiteral("Markierte Tabellenzeilen in die Zwischenablage exportieren?\r\n\r\n"
                                     "Abbruch mit Esc-Taste"),
-                     22, 1, QStringLiteral("Tabelle exportieren"), 1, kInfoBack,
+                     22, 2, QStringLiteral("Tabelle exportieren"), 1, kInfoBack,
                      kText) == QLatin1String("Nein"))
         return;
     QString text;
@@ -142,7 +142,7 @@ void frmAusleihung::mnuTabelleImport_Click() {
         return;
     if (kit::MsgVemo(
             this, QStringLiteral("Tabelle aus der Zwischenablage importieren?\r\n\r\nAbbruch mit Esc-Taste"),
-            22, 1, QStringLiteral("Tabelle importieren"), 1, kInfoBack, kText) == QLatin1String("Nein"))
+            22, 2, QStringLiteral("Tabelle importieren"), 1, kInfoBack, kText) == QLatin1String("Nein"))
         return;
     data::Database* db = m_data1->database();
     const TabellentextImport read = readTabellentext(QGuiApplication::clipboard()->text());

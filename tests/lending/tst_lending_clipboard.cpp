@@ -38,6 +38,12 @@ QList<QVariantMap> loans(int count) {
     return out;
 }
 
+// The answer word of a default button, as the message box numbers its seven buttons.
+QString buttonWord(int index) {
+    static const QStringList words{"Ok", "Ja", "Nein", "Exit", "Ignorieren", "Wiederholen", "Beenden"};
+    return words.value(index);
+}
+
 QStringList lines(const QString& text) {
     QStringList out = text.split(QStringLiteral("\r\n"));
     if (!out.isEmpty() && out.last().isEmpty())
@@ -55,8 +61,8 @@ private slots:
     void roundTripOfAThousandLoans();
     void exportedValues();
     void copyWithHeader();
-    void exportStopsAtNoOrExit_data();
-    void exportStopsAtNoOrExit();
+    void questionsStopAtNoOrExit_data();
+    void questionsStopAtNoOrExit();
     void badClipboardImportsNothing_data();
     void badClipboardImportsNothing();
     void emptyClipboard();
@@ -169,22 +175,37 @@ void TestLendingClipboard::copyWithHeader() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("Info\t\r\n{\\rtf1 A\\par B}\t\r\n"));
 }
 
-void TestLendingClipboard::exportStopsAtNoOrExit_data() {
+// Export and import stop at "Exit" or "Nein"; their yes/no question offers "Nein" by default.
+void TestLendingClipboard::questionsStopAtNoOrExit_data() {
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("answers");
-    QTest::newRow("Exit") << QStringList{"Exit"};
-    QTest::newRow("Nein") << QStringList{"Ok", "Nein"};
+    QTest::addColumn<QStringList>("defaults");
+    for (const char* command : {"mnuTabelleExport", "mnuTabelleImport"}) {
+        QTest::addRow("%s Exit", command) << command << QStringList{"Exit"} << QStringList{"Ok"};
+        QTest::addRow("%s Nein", command)
+            << command << QStringList{"Ok", "Nein"} << QStringList{"Ok", "Nein"};
+    }
 }
 
-void TestLendingClipboard::exportStopsAtNoOrExit() {
+void TestLendingClipboard::questionsStopAtNoOrExit() {
+    QFETCH(QString, command);
     QFETCH(QStringList, answers);
+    QFETCH(QStringList, defaults);
     LendingFixture fx;
     Desk d(fx, loans(2));
-    QGuiApplication::clipboard()->setText("vorher");
+    const QStringList before = LendingFixture::rows(d.path, data::AusleihSpalten());
+    QGuiApplication::clipboard()->setText(
+        QString("2024.01.02\t \t2024.02.01\t" + QString("x\t").repeated(16)) + "\r\n");
+    const QString clipboard = QGuiApplication::clipboard()->text();
     run(*d.window, "mnuTabelleMarkieren");
     answer(answers);
-    run(*d.window, "mnuTabelleExport");
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString("vorher"));
-    QCOMPARE(kit::msgVemoCalls().size(), answers.size());
+    run(*d.window, qPrintable(command));
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(LendingFixture::rows(d.path, data::AusleihSpalten()), before);
+    QStringList asked;
+    for (const kit::MsgVemoCall& box : kit::msgVemoCalls())
+        asked << buttonWord(box.defaultButton);
+    QCOMPARE(asked, defaults);
 }
 
 void TestLendingClipboard::badClipboardImportsNothing_data() {
