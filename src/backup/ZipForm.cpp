@@ -124,6 +124,13 @@ void ZipForm::aufbauen() {
         label->setPalette(lp);
         setzen(label, b.left, b.top, b.width, b.height);
         label->adjustSize();
+        // A wider stand-in font would run a caption past the window's edge: a smaller size instead.
+        while (label->geometry().right() >= width() - 2 && label->font().pointSizeF() > 6) {
+            QFont smaller = label->font();
+            smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
+            label->setFont(smaller);
+            label->adjustSize();
+        }
         if (b.index == 8)
             label->setCursor(Qt::PointingHandCursor);
         m_label1.append(label);

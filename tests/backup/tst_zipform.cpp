@@ -91,6 +91,9 @@ void TstZipForm::erstStart() {
              "  " + u.pfad("home/Projekt ") + u.pfad("Projekt/*"));
     QVERIFY(startProtokoll().isEmpty());
     QCOMPARE(kind<QComboBox>(f.get(), "cboKomprimierProg")->count(), 0);
+    // Every caption stays inside the window, whatever font stands in for the designed one.
+    for (QLabel* label : f->findChildren<QLabel*>(QRegularExpression("^Label1_")))
+        QVERIFY2(label->geometry().right() < f->width(), qPrintable(label->text()));
 }
 
 void TstZipForm::programmCheck_data() {
