@@ -239,8 +239,10 @@ private slots:
         w->setWindowState(Qt::WindowStates(state));
         w->cboVon->setEditText("FR - Frankreich");
         QTest::mouseClick(w->cmdButton[3], Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(w.isNull());
+        // The window goes on the event loop's next pass. A box sound of an earlier test that ends
+        // just then tears its audio output down inside that pass and may push the deletion to a
+        // later one, so this waits for it rather than flushing once.
+        QTRY_VERIFY(w.isNull());
         QCOMPARE(home->setting("TranslationWindowState", "<none>"), stored);
         QCOMPARE(home->setting("TranslationFromWidth", "<none>") != "<none>", stored == "0");
         QCOMPARE(home->setting("VonSprache"), QStringLiteral("FR - Frankreich"));
