@@ -13,14 +13,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
+#include <utility>
 
-// A program folder "Projekt" with its own settings and system folder, all in a temporary folder.
+// A program folder "Projekt" with its own settings, system folder and home folder, all in a
+// temporary folder.
 class TreskoUmgebung {
 public:
     TreskoUmgebung() {
         QDir(m_tmp.path()).mkpath(QStringLiteral("Projekt"));
         QDir(m_tmp.path()).mkpath(QStringLiteral("sys"));
         QDir(m_tmp.path()).mkpath(QStringLiteral("config"));
+        // A first start proposes a target in the user's own folders, so the user is one of the
+        // test's: a home of its own, whose documents folder is not named elsewhere.
+        QDir(m_tmp.path()).mkpath(QStringLiteral("home"));
+        qputenv("HOME", pfad(QStringLiteral("home")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", pfad(QStringLiteral("home/.config")).toUtf8());
         platform::setProgramFolder(pfad(QStringLiteral("Projekt/")));
         platform::setSystemFolder(pfad(QStringLiteral("sys/")));
         // The copy tools offered are those the test puts there, not the machine's own.
@@ -31,6 +39,12 @@ public:
         backup::startProtokollLeeren();
     }
     ~TreskoUmgebung() {
+        for (const auto& [name, wert] : m_umgebung) {
+            if (wert)
+                qputenv(name, *wert);
+            else
+                qunsetenv(name);
+        }
         platform::setProgramFolder({});
         platform::setSystemFolder({});
         platform::setSystemProgramFolders({});
@@ -83,6 +97,12 @@ public:
 
 private:
     QTemporaryDir m_tmp;
+    static std::optional<QByteArray> variable(const char* name) {
+        return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    }
+    // The variables as they were before, taken before the constructor sets them.
+    const std::pair<const char*, std::optional<QByteArray>> m_umgebung[2] = {
+        {"HOME", variable("HOME")}, {"XDG_CONFIG_HOME", variable("XDG_CONFIG_HOME")}};
 };
 
 // The windows the started tools run in.

@@ -109,7 +109,7 @@ void TstRuns::anzeigenStartetNichts() {
     kind<QComboBox>(f.get(), "cboParameter")->setEditText("a -mx9");
     kind<QPushButton>(f.get(), "cmdCodeAnzeigen")->click();
     QCOMPARE(kind<QLineEdit>(f.get(), "txtCode")->text(),
-             QStringLiteral("7z a -mx9 /Projekt.7z ") + u.pfad("Projekt/*"));
+             "7z a -mx9 " + u.pfad("home/Projekt.7z ") + u.pfad("Projekt/*"));
     QVERIFY(startProtokoll().isEmpty());
     QVERIFY(!QFile::exists(tool + ".args"));
     QCOMPARE(u.store().read("TreskoLastParameter"), QStringLiteral("a -mx9"));

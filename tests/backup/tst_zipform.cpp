@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -66,10 +65,6 @@ void TstZipForm::cleanup() {
 
 void TstZipForm::erstStart() {
     TreskoUmgebung u;
-    const QByteArray home = qgetenv("HOME");
-    const auto zurueck = qScopeGuard([&] { qputenv("HOME", home); });
-    qputenv("HOME", u.pfad("home").toUtf8());
-    QDir().mkpath(u.pfad("home"));
     auto f = u.laden();
     // The home folder, as no documents folder exists there.
     QCOMPARE(f->zielOrdner(), u.pfad("home/"));
@@ -444,9 +439,10 @@ void TstZipForm::werkzeugWaehlen() {
     QCOMPARE(kind<SortedComboBox>(f.get(), "cboKomprimierProg")->entries(), (QStringList{tool, tool}));
     QCOMPARE(u.store().read("TreskoLastKomprimierProg"), tool);
     QCOMPARE(kind<QComboBox>(f.get(), "cboParameter")->currentText(), QStringLiteral("a -r"));
-    QCOMPARE(kind<QComboBox>(f.get(), "txtZielpfad")->currentText(), QStringLiteral("/Projekt.7z"));
+    // The target proposed at the first start, in the user's home.
+    QCOMPARE(kind<QComboBox>(f.get(), "txtZielpfad")->currentText(), u.pfad("home/Projekt.7z"));
     QCOMPARE(kind<QLineEdit>(f.get(), "txtCode")->text(),
-             QStringLiteral("7z a -r /Projekt.7z ") + u.pfad("Projekt/*"));
+             "7z a -r " + u.pfad("home/Projekt.7z ") + u.pfad("Projekt/*"));
     QVERIFY(startProtokoll().isEmpty());
 }
 
