@@ -32,11 +32,7 @@ void frmAusleihung::mnuKDanzeigen_Click() {
     const QString counter = m_settings.read(QStringLiteral("Kundennummer"));
     const std::optional<int> n = fuehrendeNummer(counter);
     if (!n) {
-        tellRefused(this,
-                    QStringLiteral("Der Zähler der Kundennummern („%1“) ist keine gültige Zahl.\r\n\r\nBitte "
-                                   "legen Sie mit „KD-Nr. beginnen ab...“ eine neue Startnummer fest.")
-                        .arg(counter),
-                    QStringLiteral("Kundennummer"));
+        tellRefused(this, ungueltigerZaehler(counter), QStringLiteral("Kundennummer"));
         return;
     }
     const QString answer =

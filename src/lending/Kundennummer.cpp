@@ -39,6 +39,12 @@ bool gueltigeStartnummer(const QString& start) {
     return start.toLongLong() <= kLargest;
 }
 
+QString ungueltigerZaehler(const QString& counter) {
+    return QStringLiteral("Der Zähler der Kundennummern („%1“) ist keine gültige Zahl.\r\n\r\nBitte legen "
+                          "Sie mit „KD-Nr. beginnen ab...“ eine neue Startnummer fest.")
+        .arg(counter);
+}
+
 std::optional<QString> naechsteKundennummerVergeben(platform::SettingsStore& settings, QString* error) {
     QLockFile lock(settings.fileName() + QStringLiteral(".kundennummer.lock"));
     if (!lock.tryLock(5000)) {
@@ -52,10 +58,7 @@ std::optional<QString> naechsteKundennummerVergeben(platform::SettingsStore& set
     const QString mask = settings.read(QStringLiteral("Kundennummerlang"));
     const std::optional<int> n = fuehrendeNummer(counter);
     if (!n) {
-        *error =
-            QStringLiteral("Der Zähler der Kundennummern („%1“) ist keine gültige Zahl.\r\n\r\nBitte legen "
-                           "Sie mit „KD-Nr. beginnen ab...“ eine neue Startnummer fest.")
-                .arg(counter);
+        *error = ungueltigerZaehler(counter);
         return std::nullopt;
     }
     if (!settings.write(QStringLiteral("Kundennummer"), mitMaske(*n + 1, mask))) {

@@ -19,6 +19,9 @@ QString mitMaske(int number, const QString& mask);
 // A start number as the user may give it: 1 to 10 digits, at most 2147483646.
 bool gueltigeStartnummer(const QString& start);
 
+// What the user is told of a counter that is no number a next one can follow.
+QString ungueltigerZaehler(const QString& counter);
+
 // Hands out the next customer number and moves the counter on, under a lock that every program
 // and window of the suite takes, so no number is handed out twice. None with *error (German)
 // when the counter is no number or the lock cannot be had.

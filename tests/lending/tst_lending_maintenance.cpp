@@ -55,6 +55,8 @@ private slots:
     void helpOpensLendingPage();
     void customerNumbers_data();
     void customerNumbers();
+    void counterThatIsNoNumber_data();
+    void counterThatIsNoNumber();
     void startNumberRefused_data();
     void startNumberRefused();
     void newStartAsksFirst();
@@ -252,6 +254,29 @@ void TestLendingMaintenance::customerNumbers() {
     platform::enqueueAnswer("Nein");
     QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier);
     QCOMPARE(fx.setting("Kundennummer"), after);
+}
+
+void TestLendingMaintenance::counterThatIsNoNumber_data() {
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("past the largest") << "2147483647";
+    QTest::newRow("20 digits") << "12345678901234567890";
+    QTest::newRow("negative") << "-5";
+}
+
+// A counter edited by hand into no number is refused with a message; nothing is handed out.
+void TestLendingMaintenance::counterThatIsNoNumber() {
+    QFETCH(QString, counter);
+    LendingFixture fx;
+    fx.setSetting("Kundennummer", counter);
+    Desk desk(fx);
+    desk.type(3, "42");
+    platform::enqueueAnswer("Ok");
+    QTest::keyClick(desk.window.get(), Qt::Key_K, Qt::ControlModifier);
+    QVERIFY2(kit::msgVemoCalls().last().text.startsWith("Der Zähler der Kundennummern („" + counter +
+                                                        "“) ist keine gültige Zahl."),
+             qPrintable(kit::msgVemoCalls().last().text));
+    QCOMPARE(desk.window->kunde(3), QString("42"));
+    QCOMPARE(fx.setting("Kundennummer"), counter);
 }
 
 void TestLendingMaintenance::startNumberRefused_data() {
