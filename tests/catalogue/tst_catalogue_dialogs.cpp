@@ -120,8 +120,7 @@ private slots:
         QVERIFY((centre - w.frameGeometry().center()).manhattanLength() < 40 ||
                 dialog->frameGeometry().left() == area.left() || dialog->frameGeometry().top() == area.top());
         dialog->cmdExit_Click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(dialog.isNull());
+        QTRY_VERIFY(dialog.isNull());
         QCOMPARE(fx.setting("WebTabelleZeilenanzahl", "<none>"), QStringLiteral("<none>"));
     }
 };

@@ -54,8 +54,8 @@ class TestFormular : public QObject {
     // Closes the window the way a user does and says whether it went.
     static bool closeByFrame(QPointer<frmFormular>& f) {
         f->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return f.isNull();
+        // Waited for: a box sound ending meanwhile can hold a deletion over to a later pass.
+        return QTest::qWaitFor([&] { return f.isNull(); });
     }
 
 private slots:
@@ -210,9 +210,11 @@ private slots:
                  QStringLiteral("Soll das geänderte Formular gespeichert werden?"));
         QCOMPARE(DialogHome::bytes(file) != original, saved);
         const bool closing = command == "exit" || command == "rahmen";
-        QCOMPARE(f.isNull(), closing && done);
-        if (!f)
+        if (closing && done) {
+            QTRY_VERIFY(f.isNull());
             return;
+        }
+        QVERIFY(!f.isNull());
         if (!done)
             QCOMPARE(f->rtfText->text(), text);
         else
