@@ -1,6 +1,6 @@
 // Compaction of a generated catalogue (5% stored covers) after a third of its rows were deleted:
 // the time from "Ja" to the verdict in the maintenance window, beside the sqlite3 shell's own
-// VACUUM INTO of the same file in the same run.
+// copy, sync, VACUUM INTO and sync of the same file in the same run.
 #include "CatalogueGenerator.h"
 
 #include "data/Database.h"
@@ -57,11 +57,20 @@ int main(int argc, char* argv[]) {
     QFile::copy(source, windowCopy);
     const qint64 size = QFileInfo(source).size();
 
+    // The shell's own way to the same result: a backup copy, synced, then VACUUM INTO, synced.
+    const QString shellBackup = folder + QStringLiteral("/Shell_Kopie.mdb");
+    QFile::remove(shellBackup);
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(-1);
+    };
     QElapsedTimer timer;
     timer.start();
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {shellCopy, QStringLiteral("VACUUM INTO '%1'").arg(shellTarget)});
-    shell.waitForFinished(-1);
+    run(QStringLiteral("cp"), {shellCopy, shellBackup});
+    run(QStringLiteral("sync"), {shellBackup});
+    run(QStringLiteral("sqlite3"), {shellCopy, QStringLiteral("VACUUM INTO '%1'").arg(shellTarget)});
+    run(QStringLiteral("sync"), {shellTarget});
     const qint64 shellMs = timer.elapsed();
 
     platform::setProgramFolder(QCoreApplication::applicationDirPath());
@@ -77,7 +86,7 @@ int main(int argc, char* argv[]) {
     const QString verdict = window.logPane()->lines().last().text;
 
     std::printf("rows %d, file %.1f MB after deleting a third\n", rows, size / 1048576.0);
-    std::printf("sqlite3 VACUUM INTO:      %6lld ms\n", static_cast<long long>(shellMs));
+    std::printf("cp+sync+VACUUM INTO+sync: %6lld ms\n", static_cast<long long>(shellMs));
     std::printf("Datenbank compaction:     %6lld ms  (%s)\n", static_cast<long long>(windowMs),
                 qPrintable(verdict));
     std::printf("ratio:                    %6.2f\n", shellMs > 0 ? double(windowMs) / double(shellMs) : 0.0);
