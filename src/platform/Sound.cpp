@@ -3,12 +3,17 @@
 #include "platform/Paths.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QSoundEffect>
+#include <QThread>
 #include <QUrl>
 #include <QtEndian>
+#include <utility>
 
 namespace platform {
 
@@ -84,6 +89,46 @@ QString resolve(const QString& fileOrPath) {
     return QFileInfo(found).isFile() ? found : QString();
 }
 
+// Qt Multimedia 6.4 tears its PulseAudio connection down at process exit without holding the lock
+// of PulseAudio's own thread. Should that thread still be handling a stream, or the server's
+// answers to a stream just closed, the two race and the program aborts or crashes on its way
+// out. So sounds still alive when the application object goes are ended there, and when a sound
+// ended just before, the exit waits a moment for the server's answers to be handled.
+constexpr int kSettleMilliseconds = 300;
+
+QList<QPointer<QSoundEffect>>& liveEffects() {
+    static QList<QPointer<QSoundEffect>> list;
+    return list;
+}
+
+QDeadlineTimer& settled() {
+    static QDeadlineTimer deadline;
+    return deadline;
+}
+
+bool exitRoutineAdded = false;
+
+void stopSoundsBeforeExit() {
+    exitRoutineAdded = false;
+    const QList<QPointer<QSoundEffect>> effects = std::exchange(liveEffects(), {});
+    for (const QPointer<QSoundEffect>& effect : effects)
+        delete effect.data();
+    // Ending a sound closes its stream, and each end restarts the deadline.
+    const qint64 left = settled().remainingTime();
+    if (left > 0)
+        QThread::msleep(static_cast<unsigned long>(left));
+}
+
+void track(QSoundEffect* effect) {
+    if (!exitRoutineAdded) {
+        qAddPostRoutine(stopSoundsBeforeExit);
+        exitRoutineAdded = true;
+    }
+    liveEffects().removeAll(nullptr);
+    liveEffects().append(effect);
+    QObject::connect(effect, &QObject::destroyed, [] { settled().setRemainingTime(kSettleMilliseconds); });
+}
+
 } // namespace
 
 void playSound(const QString& fileOrPath) {
@@ -104,6 +149,7 @@ void playSound(const QString& fileOrPath) {
         return;
     // Each sound owns its effect until it has played, so sounds may overlap as the original's did.
     auto* effect = new QSoundEffect(app);
+    track(effect);
     QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect, path] {
         if (!effect->isPlaying() && effect->status() == QSoundEffect::Ready) {
             recordResult(path);

@@ -2,7 +2,9 @@
 #include "platform/Sound.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,7 @@ private slots:
     void namesBesideTheProgram();
     void missingFileBeeps();
     void brokenFileBeeps();
+    void soundPlayingAtExitEndsWhileTheApplicationIsThere();
 
 private:
     QTemporaryDir m_dir;
@@ -75,6 +78,7 @@ void TstSound::initTestCase() {
         QSKIP("needs the PulseAudio test fixture");
     writeFile(m_dir.filePath("Infozeichen.wav"), sineWave(150));
     writeFile(m_dir.filePath("kaputt.wav"), "RIFF\x10\0\0\0WAVEnichts");
+    writeFile(m_dir.filePath("Lang.wav"), sineWave(5000));
     setProgramFolder(m_dir.path());
 }
 
@@ -120,5 +124,47 @@ void TstSound::brokenFileBeeps() {
     QTRY_COMPARE_WITH_TIMEOUT(soundResults(), QStringList{"error:" + path}, 10000);
 }
 
-QTEST_MAIN(TstSound)
+// Run as a program of its own by the test below: plays a long sound and lets the application go
+// while it plays. Qt Multimedia's exit handler must not find the sound's stream still open.
+int exitWhilePlaying(int argc, char** argv) {
+    bool ended = false;
+    bool applicationThere = false;
+    {
+        QApplication app(argc, argv);
+        playSound(QString::fromLocal8Bit(argv[2]));
+        auto* effect = app.findChild<QSoundEffect*>();
+        if (!effect)
+            return 2;
+        QElapsedTimer waited;
+        waited.start();
+        while (!effect->isPlaying() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!effect->isPlaying())
+            return 3;
+        QObject::connect(effect, &QObject::destroyed, [&] {
+            ended = true;
+            applicationThere = QCoreApplication::instance() != nullptr;
+        });
+    }
+    return ended && applicationThere ? 0 : 1;
+}
+
+void TstSound::soundPlayingAtExitEndsWhileTheApplicationIsThere() {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--exit-while-playing", m_dir.filePath("Lang.wav")});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--exit-while-playing") == 0)
+        return exitWhilePlaying(argc, argv);
+    QApplication app(argc, argv);
+    TstSound test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sound.moc"
