@@ -1,6 +1,9 @@
 #include "dialogs/Sprachausgabe.h"
 
+#include "platform/Sound.h"
+
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTextToSpeech>
 #include <QTimer>
 #include <QVoice>
@@ -55,6 +58,8 @@ bool sprechen(const QString& text, const QString& stimme, int tempo, QString* fe
         *fehler = kKeineEngine;
         return false;
     }
+    // Runs after the engine below is gone and its audio output closed.
+    const auto settle = qScopeGuard([] { platform::audioEnded(); });
     QTextToSpeech speech(name);
     if (speech.state() == QTextToSpeech::Error) {
         *fehler = QStringLiteral("Die Sprachausgabe \"%1\" kann nicht gestartet werden: %2")

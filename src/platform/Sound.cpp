@@ -119,17 +119,26 @@ void stopSoundsBeforeExit() {
         QThread::msleep(static_cast<unsigned long>(left));
 }
 
-void track(QSoundEffect* effect) {
+void addExitRoutine() {
     if (!exitRoutineAdded) {
         qAddPostRoutine(stopSoundsBeforeExit);
         exitRoutineAdded = true;
     }
+}
+
+void track(QSoundEffect* effect) {
+    addExitRoutine();
     liveEffects().removeAll(nullptr);
     liveEffects().append(effect);
-    QObject::connect(effect, &QObject::destroyed, [] { settled().setRemainingTime(kSettleMilliseconds); });
+    QObject::connect(effect, &QObject::destroyed, [] { audioEnded(); });
 }
 
 } // namespace
+
+void audioEnded() {
+    addExitRoutine();
+    settled().setRemainingTime(kSettleMilliseconds);
+}
 
 void playSound(const QString& fileOrPath) {
     const QString path = resolve(fileOrPath);

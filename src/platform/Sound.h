@@ -8,6 +8,10 @@ namespace platform {
 // Plays asynchronously; a missing file beeps. A bare name is looked up in programFolder().
 void playSound(const QString& fileOrPath);
 
+// Tells that some other audio output (speech, say) has just closed: the program's exit then waits
+// a moment for the sound server's answers, as it does after a sound.
+void audioEnded();
+
 // Every request, for tests: the resolved path, or "beep:<name>" when the file was missing.
 QStringList soundsPlayed();
 void clearSoundsPlayed();
