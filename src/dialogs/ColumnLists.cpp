@@ -1,5 +1,7 @@
 #include "dialogs/ColumnLists.h"
 
+#include "dialogs/DialogKit.h"
+
 #include "dialogs/SortedList.h"
 #include "kit/PrintHelpers.h"
 #include "viewer/ColumnLayout.h"
@@ -9,6 +11,13 @@
 #include <QSignalBlocker>
 
 namespace dialogs {
+
+ColumnMoveButtons makeColumnMoveButtons(QWidget* parent) {
+    return {iconButton(parent, QStringLiteral("ein&fügen"), "cmdEinfügen", QStyle::SP_ArrowRight),
+            iconButton(parent, QStringLiteral("&entfernen"), "cmdEntfernen", QStyle::SP_ArrowLeft),
+            iconButton(parent, QStringLiteral("h&och"), "cmdHochTief0", QStyle::SP_ArrowUp),
+            iconButton(parent, QStringLiteral("&runter"), "cmdHochTief1", QStyle::SP_ArrowDown)};
+}
 
 namespace {
 

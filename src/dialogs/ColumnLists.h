@@ -5,10 +5,20 @@
 
 class QListWidget;
 class QPushButton;
+class QWidget;
 
 namespace dialogs {
 
 class SortedList;
+
+// The four buttons that move a column between and within the lists, with their captions.
+struct ColumnMoveButtons {
+    QPushButton* einfuegen;
+    QPushButton* entfernen;
+    QPushButton* hoch;
+    QPushButton* runter;
+};
+ColumnMoveButtons makeColumnMoveButtons(QWidget* parent);
 
 // The two lists of the column layout dialogs and their four buttons: hidden columns in
 // alphabetical order on the left, shown ones in display order on the right; show, hide, up and

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -96,6 +97,14 @@ void designDialog(QDialog* dialog, const QString& name, const QString& title, in
     QFont design(QStringLiteral("Segoe UI"));
     design.setPointSize(9);
     dialog->setFont(design);
+}
+
+QPushButton* iconButton(QWidget* parent, const QString& caption, const char* name,
+                        QStyle::StandardPixmap icon) {
+    auto* b = new QPushButton(parent->style()->standardIcon(icon), caption, parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setAutoDefault(false);
+    return b;
 }
 
 void placeTwips(QWidget* w, int left, int top, int width, int height) {

@@ -4,10 +4,12 @@
 
 #include <QFont>
 #include <QString>
+#include <QStyle>
 
 class QCheckBox;
 class QDialog;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace platform {
@@ -48,6 +50,10 @@ QWidget* makeBanner(QWidget* parent, const QString& title, int widthTwips, int h
 // A fixed-size dialog as designed: its name, caption and size in twips, the design font.
 void designDialog(QDialog* dialog, const QString& name, const QString& title, int widthTwips,
                   int heightTwips);
+
+// A push button with a standard icon and its object name, not taking Enter for itself.
+QPushButton* iconButton(QWidget* parent, const QString& caption, const char* name,
+                        QStyle::StandardPixmap icon);
 
 // Places a child in twips as designed.
 void placeTwips(QWidget* w, int left, int top, int width, int height);

@@ -47,16 +47,14 @@ frmSpaltenAnordnen::frmSpaltenAnordnen(viewer::ViewerState& state, QWidget* pare
     lstSpalten->setFont(listFont);
     placeTwips(lstSpalten, 150, 1260, 3200, 4080);
 
-    auto button = [this](const QString& caption, const char* name, QStyle::StandardPixmap icon) {
-        auto* b = new QPushButton(style()->standardIcon(icon), caption, this);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
-        return b;
+    const auto button = [this](const QString& caption, const char* name, QStyle::StandardPixmap icon) {
+        return iconButton(this, caption, name, icon);
     };
-    cmdEinfuegen = button(QStringLiteral("ein&fügen"), "cmdEinfügen", QStyle::SP_ArrowRight);
-    cmdEntfernen = button(QStringLiteral("&entfernen"), "cmdEntfernen", QStyle::SP_ArrowLeft);
-    cmdHochTief[0] = button(QStringLiteral("h&och"), "cmdHochTief0", QStyle::SP_ArrowUp);
-    cmdHochTief[1] = button(QStringLiteral("&runter"), "cmdHochTief1", QStyle::SP_ArrowDown);
+    const ColumnMoveButtons move = makeColumnMoveButtons(this);
+    cmdEinfuegen = move.einfuegen;
+    cmdEntfernen = move.entfernen;
+    cmdHochTief[0] = move.hoch;
+    cmdHochTief[1] = move.runter;
     placeTwips(cmdEinfuegen, 3500, 1500, 1460, 450);
     placeTwips(cmdEntfernen, 3500, 2040, 1460, 450);
     placeTwips(cmdHochTief[0], 3500, 3840, 1460, 450);

@@ -46,16 +46,14 @@ frmAusleihSpaltenAnordnen::frmAusleihSpaltenAnordnen(viewer::ViewerState& state,
     lstSpalten->setObjectName(QStringLiteral("lstSpalten"));
     placeTwips(lstSpalten, 150, 1350, 2715, 4530);
 
-    auto button = [this](const QString& caption, const char* name, QStyle::StandardPixmap icon) {
-        auto* b = new QPushButton(style()->standardIcon(icon), caption, this);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
-        return b;
+    const auto button = [this](const QString& caption, const char* name, QStyle::StandardPixmap icon) {
+        return dialogs::iconButton(this, caption, name, icon);
     };
-    cmdEinfuegen = button(QStringLiteral("ein&fügen"), "cmdEinfügen", QStyle::SP_ArrowRight);
-    cmdEntfernen = button(QStringLiteral("&entfernen"), "cmdEntfernen", QStyle::SP_ArrowLeft);
-    cmdHochTief[0] = button(QStringLiteral("h&och"), "cmdHochTief0", QStyle::SP_ArrowUp);
-    cmdHochTief[1] = button(QStringLiteral("&runter"), "cmdHochTief1", QStyle::SP_ArrowDown);
+    const dialogs::ColumnMoveButtons move = dialogs::makeColumnMoveButtons(this);
+    cmdEinfuegen = move.einfuegen;
+    cmdEntfernen = move.entfernen;
+    cmdHochTief[0] = move.hoch;
+    cmdHochTief[1] = move.runter;
     placeTwips(cmdEinfuegen, 3075, 1725, 1215, 360);
     placeTwips(cmdEntfernen, 3075, 2250, 1215, 360);
     placeTwips(cmdHochTief[0], 3075, 3600, 1215, 360);
