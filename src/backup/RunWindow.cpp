@@ -22,7 +22,7 @@ namespace backup {
 
 namespace {
 
-const QColor TextFarbe = platform::vbColor(0x352300);
+const QColor TextFarbe = kit::defaultForeColor();
 const QColor ErfolgFarbe = platform::vbColor(0x006000);
 const QColor FehlerFarbe = platform::vbColor(0x0000C0);
 

@@ -43,7 +43,7 @@ ZipForm::ZipForm(QWidget* parent)
     setFixedSize(platform::twipsToPixelsX(9240), platform::twipsToPixelsY(6975));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, platform::vbColor(0xF4EAE3));
+    pal.setColor(QPalette::Window, kit::defaultBackColor());
     setPalette(pal);
     new kit::GradientBackground(this);
     aufbauen();
@@ -66,7 +66,7 @@ void ZipForm::setzen(QWidget* w, int left, int top, int width, int height) {
 }
 
 void ZipForm::aufbauen() {
-    const QColor textFarbe = platform::vbColor(0x352300);
+    const QColor textFarbe = kit::defaultForeColor();
 
     m_fraLogo = new QFrame(this);
     m_fraLogo->setObjectName(QStringLiteral("fraLogo"));
@@ -464,7 +464,7 @@ void ZipForm::hilfeZeigen() {
         QStringLiteral("a -r"),
     };
     kit::MsgVemo(nullptr, zeilen.join(QStringLiteral("\r\n")), 1, 0, QStringLiteral("Tresko (Tresko.exe)"), 1,
-                 platform::vbColor(0xF4EAE3), platform::vbColor(0x352300));
+                 kit::defaultBackColor(), kit::defaultForeColor());
 }
 
 void ZipForm::webseiteOeffnen() {

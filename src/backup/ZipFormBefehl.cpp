@@ -175,7 +175,7 @@ void ZipForm::startBefehl() {
         if (!ok) {
             QApplication::restoreOverrideCursor();
             kit::MsgVemo(nullptr, fehler, 4, 0, QStringLiteral("Tresko"), 1, platform::vbColor(0xC0C0FF),
-                         platform::vbColor(0x352300));
+                         kit::defaultForeColor());
             return;
         }
     }

@@ -89,7 +89,7 @@ void BuchStart::FormLoad() {
         QApplication::restoreOverrideCursor();
         m_window.staBar[1]->setText(QStringLiteral(" Fehler beim Laden der Datenbank"));
         kit::MsgVemo(&m_window, text, 4, 0, QStringLiteral("Buchbox_Form_Load"), 0,
-                     platform::vbColor(0xC0C0FF), platform::vbColor(0x352300));
+                     platform::vbColor(0xC0C0FF), kit::defaultForeColor());
     };
 
     if (isFile(p)) {

@@ -23,6 +23,7 @@
 #include "data/GridModel.h"
 #include "data/Schema.h"
 #include "kit/Gradient.h"
+#include "kit/MsgVemo.h"
 #include "kit/PrintHelpers.h"
 #include "kit/Wheel.h"
 #include "platform/VbRuntime.h"
@@ -66,7 +67,7 @@ Buchbox::Buchbox(ViewerState& state, QWidget* parent)
     new kit::GradientBackground(m_client);
     m_client->installEventFilter(this);
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, platform::vbColor(0x352300));
+    pal.setColor(QPalette::WindowText, kit::defaultForeColor());
     setPalette(pal);
 
     buildControls();

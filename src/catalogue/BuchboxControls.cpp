@@ -5,6 +5,7 @@
 #include "catalogue/MenuBar.h"
 #include "catalogue/TwipsGeometry.h"
 
+#include "kit/MsgVemo.h"
 #include "platform/VbRuntime.h"
 #include "richtext/RichTextBox.h"
 
@@ -33,8 +34,8 @@ namespace catalogue {
 
 namespace {
 
-const QColor kText = platform::vbColor(0x352300);
-const QColor kBack = platform::vbColor(0xF4EAE3);
+const QColor kText = kit::defaultForeColor();
+const QColor kBack = kit::defaultBackColor();
 
 struct FieldPlace {
     int index; // Text(index)

@@ -94,8 +94,8 @@ void CatalogueFiles::mnuOrdner_Click(int index) {
         &m_window,
         QStringLiteral("Diese Datenbank ist nicht mehr vorhanden bzw. nicht erreichbar!\r\n") +
             m_menuDatenbankPfad + QStringLiteral("\r\n\r\nSoll der Menüeintrag entfernen werden?"),
-        22, 1, QStringLiteral("Datenbank nicht gefunden"), 0, platform::vbColor(0xF4EAE3),
-        platform::vbColor(0x352300));
+        22, 1, QStringLiteral("Datenbank nicht gefunden"), 0, kit::defaultBackColor(),
+        kit::defaultForeColor());
     if (answer != QLatin1String("Ja"))
         return;
     entry->setText(QString());
@@ -110,7 +110,7 @@ bool CatalogueFiles::openCatalogue(const QString& path, const QString& title) {
         QApplication::restoreOverrideCursor();
         m_window.staBar[1]->setText(QStringLiteral(" Fehler beim Laden der Datenbank"));
         kit::MsgVemo(&m_window, QString::number(number) + QLatin1Char(' ') + description, 4, 0, title, 0,
-                     platform::vbColor(0xC0C0FF), platform::vbColor(0x352300));
+                     platform::vbColor(0xC0C0FF), kit::defaultForeColor());
         return false;
     };
     const QFileInfo info(path);
@@ -145,8 +145,7 @@ bool CatalogueFiles::openCatalogue(const QString& path, const QString& title) {
             binding.bind(previous);
         QApplication::restoreOverrideCursor();
         m_window.staBar[1]->setText(QStringLiteral(" Fehler beim Laden der Datenbank"));
-        kit::MsgVemo(&m_window, why, 4, 0, title, 0, platform::vbColor(0xC0C0FF),
-                     platform::vbColor(0x352300));
+        kit::MsgVemo(&m_window, why, 4, 0, title, 0, platform::vbColor(0xC0C0FF), kit::defaultForeColor());
         return false;
     }
     return true;
@@ -194,7 +193,7 @@ bool CatalogueFiles::refuseExisting(const QString& target) {
         return false;
     kit::MsgVemo(
         &m_window, QStringLiteral("Die Datenbank existiert schon und kann nicht überschrieben werden."), 3, 0,
-        QStringLiteral("Sicherheitshinweis"), 0, platform::vbColor(0xC0E0FF), platform::vbColor(0x352300));
+        QStringLiteral("Sicherheitshinweis"), 0, platform::vbColor(0xC0E0FF), kit::defaultForeColor());
     return true;
 }
 
@@ -219,7 +218,7 @@ void CatalogueFiles::mnuNeueDatenbank_Click() {
                          .arg(data::JetError::CannotOpen)
                          .arg(target, templ),
                      4, 0, QStringLiteral("Buchbox_mnuNeueDatenbank_Click"), 0, platform::vbColor(0xC0C0FF),
-                     platform::vbColor(0x352300));
+                     kit::defaultForeColor());
         return;
     }
     QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -248,7 +247,7 @@ void CatalogueFiles::mnuSpeichernUnter_Click() {
                                      QStringLiteral(" Es ist keine Datenbank geöffnet.");
         QApplication::restoreOverrideCursor();
         kit::MsgVemo(&m_window, why, 4, 0, QStringLiteral("Buchbox_mnuSpeichernUnter_Click"), 0,
-                     platform::vbColor(0xC0C0FF), platform::vbColor(0x352300));
+                     platform::vbColor(0xC0C0FF), kit::defaultForeColor());
         return;
     }
     if (openCatalogue(target, QStringLiteral("Buchbox_mnuSpeichernUnter_Click")))

@@ -32,7 +32,7 @@ bool CatalogueSearches::showQuery(const QString& sql, const QString& title) {
     const data::DbError error = data1.lastError();
     QApplication::restoreOverrideCursor();
     kit::MsgVemo(&m_window, error.text(), 4, 0, title, 0, platform::vbColor(0xC0C0FF),
-                 platform::vbColor(0x352300));
+                 kit::defaultForeColor());
     return false;
 }
 

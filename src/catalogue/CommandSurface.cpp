@@ -37,7 +37,7 @@ namespace catalogue {
 
 namespace {
 
-const QColor kText = platform::vbColor(0x352300);
+const QColor kText = kit::defaultForeColor();
 
 struct Icon {
     int index;
@@ -216,7 +216,7 @@ void CommandSurface::mnuProgSchrift_Click() {
     const QString size = s.read(QStringLiteral("ProgSchriftSize"), QStringLiteral("10"));
     kit::MsgVemo(&m_window,
                  QStringLiteral("Schriftname: ") + name + QStringLiteral("\r\nSchriftgröße: ") + size, 1, 0,
-                 QStringLiteral("aktuelle Schriftart"), 0, platform::vbColor(0xF4EAE3), kText);
+                 QStringLiteral("aktuelle Schriftart"), 0, kit::defaultBackColor(), kText);
     QFont chosen = m_dialogFont;
     if (!platform::chooseFont(&m_window, chosen))
         return;

@@ -163,7 +163,7 @@ void CoverPictures::showChosenEntry() {
     }
     kit::MsgVemo(&m_window, QStringLiteral("Cover nicht gefunden\r\n\r\n") + entry, 3, 0,
                  QStringLiteral("Cover laden und anzeigen"), 1, platform::vbColor(0xC0E0FF),
-                 platform::vbColor(0x352300));
+                 kit::defaultForeColor());
 }
 
 void CoverPictures::enlarge(bool stored) {
@@ -218,7 +218,7 @@ void CoverPictures::hideEnlarged() {
 void CoverPictures::showError(const QString& procedure, const QString& text) {
     QApplication::restoreOverrideCursor();
     kit::MsgVemo(&m_window, text, 4, 0, QStringLiteral("Buchbox_") + procedure, 0,
-                 platform::vbColor(0xC0C0FF), platform::vbColor(0x352300));
+                 platform::vbColor(0xC0C0FF), kit::defaultForeColor());
 }
 
 void CoverPictures::mnuBildLaden() {
@@ -254,7 +254,7 @@ void CoverPictures::mnuBildLaden() {
 void CoverPictures::mnuBildpfadEntfernen() {
     const QString answer = kit::MsgVemo(
         &m_window, QStringLiteral("Bildpfad entfernen?\r\n\r\n(Das Bild bleibt im entspr. Ordner erhalten.)"),
-        22, 1, QStringLiteral("Bildpfad"), 1, platform::vbColor(0xF4EAE3), platform::vbColor(0x352300));
+        22, 1, QStringLiteral("Bildpfad"), 1, kit::defaultBackColor(), kit::defaultForeColor());
     // Only a clear yes removes anything.
     if (answer != QLatin1String("Ja"))
         return;
@@ -305,8 +305,7 @@ void CoverPictures::mnuBildScannen() {
         &m_window,
         QStringLiteral("Wo soll das Bild abgelegt werden?\r\n\r\nJA - Bild extern speichern (empfohlen).\r\n"
                        "NEIN - Bild in die Datenbank einfügen."),
-        32, 1, QStringLiteral("Speicherort wählen"), 1, platform::vbColor(0xF4EAE3),
-        platform::vbColor(0x352300));
+        32, 1, QStringLiteral("Speicherort wählen"), 1, kit::defaultBackColor(), kit::defaultForeColor());
     if (answer != QLatin1String("Ja") && answer != QLatin1String("Nein"))
         return;
     const QImage image = QGuiApplication::clipboard()->image();
@@ -331,8 +330,7 @@ void CoverPictures::mnuBildScannen() {
         }
     }
     kit::MsgVemo(&m_window, QStringLiteral("Kein gültiges Bildformat in der Zwischenablage"), 1, 0,
-                 QStringLiteral("Fehlerbehandlung"), 1, platform::vbColor(0xF4EAE3),
-                 platform::vbColor(0x352300));
+                 QStringLiteral("Fehlerbehandlung"), 1, kit::defaultBackColor(), kit::defaultForeColor());
 }
 
 } // namespace catalogue

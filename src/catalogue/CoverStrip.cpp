@@ -251,7 +251,7 @@ void CoverStrip::coverDoubleClicked(int index) {
     if (entry < 0 || entry >= m_window.lstCover.size())
         return;
     kit::MsgVemo(&m_window, beforeLastDot(m_window.lstCover.at(entry)), 1, 0, QStringLiteral("Mini-Cover"), 1,
-                 platform::vbColor(0xF4EAE3), platform::vbColor(0x352300));
+                 kit::defaultBackColor(), kit::defaultForeColor());
 }
 
 bool CoverStrip::eventFilter(QObject* watched, QEvent* event) {

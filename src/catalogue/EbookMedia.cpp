@@ -31,7 +31,7 @@ namespace catalogue {
 
 namespace {
 
-const QColor kText = platform::vbColor(0x352300);
+const QColor kText = kit::defaultForeColor();
 const QString kAlias = QStringLiteral("MyAlias");
 
 bool isFile(const QString& path) {
@@ -238,7 +238,7 @@ void EbookMedia::remove(Kind kind) {
         kit::MsgVemo(&m_window,
                      current + QStringLiteral("\r\n\r\n   Ja = ") + what +
                          QStringLiteral(" löschen\r\nNein = ") + what + QStringLiteral(" entfernen"),
-                     32, 2, QStringLiteral("Löschabfrage"), 1, platform::vbColor(0xF4EAE3), kText);
+                     32, 2, QStringLiteral("Löschabfrage"), 1, kit::defaultBackColor(), kText);
     // Only "Ja" deletes and only "Nein" removes; a closed box changes nothing.
     if (answer != QLatin1String("Ja") && answer != QLatin1String("Nein"))
         return;

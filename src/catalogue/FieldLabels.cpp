@@ -59,7 +59,7 @@ void FieldLabels::BezLaden() {
                     QStringLiteral("9, Index außerhalb des gültigen Bereichs (Zeile %1 von \"Bez.ini\")")
                         .arg(k + 1),
                     4, 0, QStringLiteral("Buchbox_BezLaden"), 0, platform::vbColor(0xC0C0FF),
-                    platform::vbColor(0x352300));
+                    kit::defaultForeColor());
                 return;
             }
             m_window.Bez[k]->setText(line);
@@ -75,7 +75,7 @@ void FieldLabels::Bez_Click(int index) {
     const QString answer =
         kit::InputVemo(&m_window, QStringLiteral("Neue Bezeichnung für dieses Textfeld eingeben."),
                        QStringLiteral("Bezeichung eingeben"), m_window.Bez[index]->text(),
-                       platform::vbColor(0xF4EAE3), platform::vbColor(0x352300));
+                       kit::defaultBackColor(), kit::defaultForeColor());
     if (answer.isEmpty())
         return;
     m_window.Bez[index]->setText(answer);

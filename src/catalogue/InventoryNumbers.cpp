@@ -20,9 +20,9 @@ namespace catalogue {
 
 namespace {
 
-const QColor kBack = platform::vbColor(0xF4EAE3);
+const QColor kBack = kit::defaultBackColor();
 const QColor kWarn = platform::vbColor(0xC0E0FF);
-const QColor kText = platform::vbColor(0x352300);
+const QColor kText = kit::defaultForeColor();
 // Beyond this a double no longer holds every whole number.
 constexpr double kLargest = 9.0e15;
 

@@ -100,10 +100,10 @@ void RecordDisplay::isbnIconClicked(int k) {
     const bool valid = kit::ISBNpruefen(m_window.Text[k < 2 ? 3 : 15]->text());
     if (valid)
         kit::MsgVemo(&m_window, QStringLiteral("Die ISBN-Nr. ist gültig"), 1, 0, QStringLiteral("ISBN-Check"),
-                     0, platform::vbColor(0xF4EAE3), platform::vbColor(0x352300));
+                     0, kit::defaultBackColor(), kit::defaultForeColor());
     else
         kit::MsgVemo(&m_window, QStringLiteral("Ungültige ISBN-Nr."), 4, 0, QStringLiteral("ISBN-Check"), 0,
-                     platform::vbColor(0xC0C0FF), platform::vbColor(0x352300));
+                     platform::vbColor(0xC0C0FF), kit::defaultForeColor());
 }
 
 void RecordDisplay::paneFocused(QTextEdit* pane) {

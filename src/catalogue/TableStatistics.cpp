@@ -23,7 +23,7 @@ namespace catalogue {
 
 namespace {
 
-const QColor kText = platform::vbColor(0x352300);
+const QColor kText = kit::defaultForeColor();
 
 // Long runs show a progress window after a moment; its button, Esc or closing it stops them.
 class LongRun {
@@ -147,7 +147,7 @@ TableStatistics::TableStatistics(Buchbox& window)
 }
 
 void TableStatistics::message(const QString& text, const QString& title) {
-    kit::MsgVemo(&m_window, text, 1, 0, title, 1, platform::vbColor(0xF4EAE3), kText);
+    kit::MsgVemo(&m_window, text, 1, 0, title, 1, kit::defaultBackColor(), kText);
 }
 
 void TableStatistics::failure(const QString& procedure, const QString& text) {

@@ -2,6 +2,7 @@
 #include "catalogue/TextFiles.h"
 
 #include "kit/Gradient.h"
+#include "kit/MsgVemo.h"
 #include "kit/Placement.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -63,8 +64,8 @@ Tipbox::Tipbox(viewer::ViewerState& state, QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(460, 250);
     // Darker at the top, the other way round from the main window.
-    new kit::GradientBackground(this, platform::vbColor(0xDEC9AD), platform::vbColor(0xF4EAE3));
-    const QColor text = platform::vbColor(0x352300);
+    new kit::GradientBackground(this, platform::vbColor(0xDEC9AD), kit::defaultBackColor());
+    const QColor text = kit::defaultForeColor();
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, text);
     setPalette(pal);

@@ -7,6 +7,7 @@
 #include "data/DataControl.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
+#include "kit/MsgVemo.h"
 #include "platform/VbRuntime.h"
 #include "richtext/RichTextBox.h"
 
@@ -31,7 +32,7 @@ namespace {
 QString buttonStyle(bool strip) {
     const QColor dark = platform::vbColor(0xDEC9AD);
     const QColor light = platform::vbColor(0xFAF4F1);
-    const QColor text = platform::vbColor(0x352300);
+    const QColor text = kit::defaultForeColor();
     const QString face = strip
                              ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
                                    .arg(dark.name(), light.name())

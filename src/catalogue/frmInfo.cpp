@@ -1,6 +1,7 @@
 #include "catalogue/frmInfo.h"
 #include "catalogue/CommandPictures.h"
 
+#include "kit/MsgVemo.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
@@ -28,7 +29,7 @@ QRect twips(int left, int top, int width, int height) {
 
 QPixmap logoPicture(QSize size) {
     QPixmap pix(size);
-    pix.fill(platform::vbColor(0xF4EAE3));
+    pix.fill(kit::defaultBackColor());
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
     const QPixmap sign = commandPicture(CommandPicture::Program);
@@ -42,7 +43,7 @@ QPixmap logoPicture(QSize size) {
     while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(name) > room)
         f.setPixelSize(f.pixelSize() - 1);
     p.setFont(f);
-    p.setPen(platform::vbColor(0x352300));
+    p.setPen(kit::defaultForeColor());
     p.drawText(QRect(side + 16, 0, size.width() - side - 20, size.height()), Qt::AlignVCenter | Qt::AlignLeft,
                name);
     return pix;
@@ -101,7 +102,7 @@ frmInfo::frmInfo(QWidget* parent)
     setWindowTitle(QStringLiteral("Info"));
     setWindowIcon(QIcon(commandPicture(CommandPicture::Program)));
     const QColor back = platform::vbColor(0xDEC9AD);
-    const QColor text = platform::vbColor(0x352300);
+    const QColor text = kit::defaultForeColor();
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, back);
@@ -173,7 +174,7 @@ void frmInfo::Bildtext() {
     canvas.fill(platform::vbColor(0xDEC9AD));
     QPainter p(&canvas);
     p.setFont(Picture1->font());
-    p.setPen(platform::vbColor(0x352300));
+    p.setPen(kit::defaultForeColor());
     for (int i = 0; i < lines.size(); ++i)
         p.drawText(QRect(0, i * lineHeight, width, lineHeight), Qt::AlignHCenter | Qt::AlignVCenter,
                    lines.at(i));

@@ -5,6 +5,7 @@
 #include "dialogs/PressedImage.h"
 #include "dialogs/SearchPattern.h"
 #include "kit/Gradient.h"
+#include "kit/MsgVemo.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
@@ -53,7 +54,7 @@ SuchMultibox::SuchMultibox(viewer::ViewerState& state, QWidget* parent)
     , m_state(state) {
     designDialog(this, QStringLiteral("SuchMultibox"), QStringLiteral("Mehrfach-Suchtabelle erstellen"),
                  15300, 8500);
-    new kit::GradientBackground(this, platform::vbColor(0xF4EAE3), platform::vbColor(0xDEC9AD));
+    new kit::GradientBackground(this, kit::defaultBackColor(), platform::vbColor(0xDEC9AD));
 
     QWidget* banner =
         makeBanner(this, QStringLiteral("Mehrfach-Suchtabelle erstellen"), 15300, 850, 240, 1200, 6000);
@@ -68,8 +69,8 @@ SuchMultibox::SuchMultibox(viewer::ViewerState& state, QWidget* parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setAutoFillBackground(true);
     QPalette fp = Frame1->palette();
-    fp.setColor(QPalette::Window, platform::vbColor(0xF4EAE3));
-    fp.setColor(QPalette::WindowText, platform::vbColor(0x352300));
+    fp.setColor(QPalette::Window, kit::defaultBackColor());
+    fp.setColor(QPalette::WindowText, kit::defaultForeColor());
     Frame1->setPalette(fp);
     placeTwips(Frame1, 120, 960, 15060, 5900);
 

@@ -78,7 +78,7 @@ Suchbox::Suchbox(viewer::ViewerState& state, QWidget* parent)
     : QDialog(parent)
     , m_state(state) {
     designDialog(this, QStringLiteral("Suchbox"), QStringLiteral("Suchtabelle erstellen"), 8200, 7150);
-    new kit::GradientBackground(this, platform::vbColor(0xF4EAE3), platform::vbColor(0xDEC9AD));
+    new kit::GradientBackground(this, kit::defaultBackColor(), platform::vbColor(0xDEC9AD));
 
     QWidget* banner = makeBanner(this, QStringLiteral("Suchtabelle erstellen"), 8200, 850, 240, 1200, 4500);
     imgLogo[0] = banner->findChild<QLabel*>(QStringLiteral("imgLogo"));
@@ -88,8 +88,8 @@ Suchbox::Suchbox(viewer::ViewerState& state, QWidget* parent)
     new PressedImage(imgLogo[0], QString());
     new PressedImage(imgLogo[1], QStringLiteral("suchen.htm"));
 
-    const QColor back = platform::vbColor(0xF4EAE3);
-    const QColor text = platform::vbColor(0x352300);
+    const QColor back = kit::defaultBackColor();
+    const QColor text = kit::defaultForeColor();
     Frame1 = new QGroupBox(QStringLiteral("Suchkriterium auswählen"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setAutoFillBackground(true);
@@ -200,7 +200,7 @@ void Suchbox::chkErsetzen_Click() {
         chkSpaltennameAlle->setChecked(false);
         kit::MsgVemo(this, QStringLiteral("Bitte wählen Sie die Spalte(n) aus, in der Sie ersetzen wollen."),
                      3, 0, QStringLiteral("Hinweis"), 1, platform::vbColor(0xC0E0FF),
-                     platform::vbColor(0x352300));
+                     kit::defaultForeColor());
         chkErsetzen->setChecked(false);
         return;
     }

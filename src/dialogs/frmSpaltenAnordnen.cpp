@@ -6,6 +6,7 @@
 #include "dialogs/SortedList.h"
 #include "kit/Gradient.h"
 #include "kit/Helpers.h"
+#include "kit/MsgVemo.h"
 #include "kit/PrintHelpers.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
@@ -28,10 +29,10 @@ frmSpaltenAnordnen::frmSpaltenAnordnen(viewer::ViewerState& state, QWidget* pare
     designDialog(this, QStringLiteral("frmSpaltenAnordnen"), QStringLiteral("Tabellenspalten anordnen"), 8460,
                  6720);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, platform::vbColor(0xF4EAE3));
-    pal.setColor(QPalette::WindowText, platform::vbColor(0x352300));
+    pal.setColor(QPalette::Window, kit::defaultBackColor());
+    pal.setColor(QPalette::WindowText, kit::defaultForeColor());
     setPalette(pal);
-    new kit::GradientBackground(this, platform::vbColor(0xDEC9AD), platform::vbColor(0xF4EAE3));
+    new kit::GradientBackground(this, platform::vbColor(0xDEC9AD), kit::defaultBackColor());
 
     QWidget* fraLogo = makeBanner(this, QStringLiteral("Spalten anordnen"), 8460, 850, 240, 1200, 4000);
     lblLogo = fraLogo->findChild<QLabel*>(QStringLiteral("lblLogo"));

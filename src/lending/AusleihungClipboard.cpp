@@ -19,10 +19,10 @@ namespace lending {
 
 namespace {
 
-const QColor kInfoBack = platform::vbColor(0xF4EAE3);
+const QColor kInfoBack = kit::defaultBackColor();
 const QColor kWarnBack = platform::vbColor(0xC0E0FF);
 const QColor kErrorBack = platform::vbColor(0xC0C0FF);
-const QColor kText = platform::vbColor(0x352300);
+const QColor kText = kit::defaultForeColor();
 
 // How many rows go by between two looks at the Esc key.
 constexpr int kRowsPerLook = 250;

@@ -3,6 +3,7 @@
 #include "lending/frmAusleihung.h"
 
 #include "kit/Gradient.h"
+#include "kit/MsgVemo.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 
@@ -98,7 +99,7 @@ void frmAusleihung::buildControls() {
     setCentralWidget(m_client);
     new kit::GradientBackground(m_client, kit::gradientTopColor(), kit::gradientBottomColor());
     QPalette back = palette();
-    back.setColor(QPalette::Window, platform::vbColor(0xF4EAE3));
+    back.setColor(QPalette::Window, kit::defaultBackColor());
     setPalette(back);
 
     for (int i = 0; i < kFelder; ++i) {
@@ -130,7 +131,7 @@ void frmAusleihung::buildControls() {
     Line3D2->setGeometry(twips(75, 1400, 14630, 30));
 
     const QColor bookBack = platform::vbColor(0xFAF4F1);
-    const QColor bookText = platform::vbColor(0x352300);
+    const QColor bookText = kit::defaultForeColor();
     for (int i = 0; i < kFelder; ++i) {
         const FieldDesign& d = kFields[i];
         auto* label = new QLabel(QString::fromUtf8(d.caption), m_client);

@@ -18,8 +18,8 @@ namespace lending {
 
 namespace {
 
-const QColor kAskBack = platform::vbColor(0xF4EAE3);
-const QColor kText = platform::vbColor(0x352300);
+const QColor kAskBack = kit::defaultBackColor();
+const QColor kText = kit::defaultForeColor();
 
 void tellRefused(QWidget* owner, const QString& text, const QString& title) {
     kit::MsgVemo(owner, text, 3, 0, title, 1, platform::vbColor(0xC0E0FF), kText);

@@ -33,8 +33,8 @@ namespace lending {
 
 namespace {
 
-const QColor kAskBack = platform::vbColor(0xF4EAE3);
-const QColor kText = platform::vbColor(0x352300);
+const QColor kAskBack = kit::defaultBackColor();
+const QColor kText = kit::defaultForeColor();
 
 // Only web and mail addresses are opened, never a file or a program.
 bool isOpenableLink(const QUrl& url) {

@@ -167,10 +167,9 @@ void frmAusleihung::mnuDatenbankNeu_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (QFileInfo::exists(target)) {
         QApplication::restoreOverrideCursor();
-        kit::MsgVemo(this,
-                     QStringLiteral("Die Korbanet existiert schon und kann nicht überschrieben werden."), 3,
-                     0, QStringLiteral("Sicherheitshinweis"), 1, platform::vbColor(0xC0E0FF),
-                     platform::vbColor(0x352300));
+        kit::MsgVemo(
+            this, QStringLiteral("Die Korbanet existiert schon und kann nicht überschrieben werden."), 3, 0,
+            QStringLiteral("Sicherheitshinweis"), 1, platform::vbColor(0xC0E0FF), kit::defaultForeColor());
         return;
     }
     QString source = platform::findFileCaseInsensitive(speicher, kTemplate);
@@ -233,7 +232,7 @@ void frmAusleihung::mnuOrdner_Click(int index) {
         QStringLiteral("Diese Korbanet ist nicht mehr vorhanden bzw. nicht erreichbar!\r\n") + path +
         QStringLiteral("\r\n\r\nSoll der Menüeintrag entfernen werden?");
     if (kit::MsgVemo(this, text, 22, 1, QStringLiteral("Datenbank nicht gefunden"), 1,
-                     platform::vbColor(0xC0E0FF), platform::vbColor(0x352300)) != QLatin1String("Ja"))
+                     platform::vbColor(0xC0E0FF), kit::defaultForeColor()) != QLatin1String("Ja"))
         return;
     mnuOrdner[index]->setText(QString());
     mnuOrdner[index]->setVisible(false);
@@ -249,10 +248,9 @@ void frmAusleihung::mnuSpeichernUnter_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (QFileInfo::exists(target)) {
         QApplication::restoreOverrideCursor();
-        kit::MsgVemo(this,
-                     QStringLiteral("Die Datenbank existiert schon und kann nicht überschrieben werden."), 3,
-                     0, QStringLiteral("Sicherheitshinweis"), 1, platform::vbColor(0xC0E0FF),
-                     platform::vbColor(0x352300));
+        kit::MsgVemo(
+            this, QStringLiteral("Die Datenbank existiert schon und kann nicht überschrieben werden."), 3, 0,
+            QStringLiteral("Sicherheitshinweis"), 1, platform::vbColor(0xC0E0FF), kit::defaultForeColor());
         return;
     }
     // The database that is open is copied, with a change still held in the table.

@@ -97,7 +97,7 @@ void frmAusleihung::ButtonAlpabeth_MouseUp(int index) {
     if (!loanTable) {
         kit::MsgVemo(this, QStringLiteral("Diese Funktion steht in der Kundentabelle nicht zur Verfügung!"),
                      3, 0, QStringLiteral("Funktionshinweis Kundentabelle"), 1, platform::vbColor(0xC0E0FF),
-                     platform::vbColor(0x352300));
+                     kit::defaultForeColor());
         return;
     }
     const QString column = filterSpalte();

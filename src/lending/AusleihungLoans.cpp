@@ -17,8 +17,7 @@ namespace lending {
 namespace {
 
 QString ask(QWidget* owner, const QString& text, int style, const QString& title) {
-    return kit::MsgVemo(owner, text, style, 1, title, 1, platform::vbColor(0xF4EAE3),
-                        platform::vbColor(0x352300));
+    return kit::MsgVemo(owner, text, style, 1, title, 1, kit::defaultBackColor(), kit::defaultForeColor());
 }
 
 // How a value goes into the table: empty as one blank, dates as Datumstext.

@@ -21,8 +21,8 @@ namespace lending {
 namespace {
 
 const QColor kWarnBack = platform::vbColor(0xC0E0FF);
-const QColor kAskBack = platform::vbColor(0xF4EAE3);
-const QColor kText = platform::vbColor(0x352300);
+const QColor kAskBack = kit::defaultBackColor();
+const QColor kText = kit::defaultForeColor();
 
 bool confirmed(QWidget* owner, const QString& text, int defaultButton, const QString& title,
                const QColor& back) {

@@ -81,8 +81,8 @@ void frmAusleihung::mnuSQLanweisung_Click() {
         }
         QApplication::restoreOverrideCursor();
         kit::MsgVemo(this, QString::number(rows) + QStringLiteral(" Datensätze bearbeitet!"), 1, 0,
-                     QStringLiteral("SQL-Befehl ausgeführt"), 1, platform::vbColor(0xF4EAE3),
-                     platform::vbColor(0x352300));
+                     QStringLiteral("SQL-Befehl ausgeführt"), 1, kit::defaultBackColor(),
+                     kit::defaultForeColor());
         QApplication::setOverrideCursor(Qt::WaitCursor);
         requery(m_data1->recordSource()); // the rows shown may have changed
     }
@@ -112,7 +112,7 @@ void frmAusleihung::mnuSchnellstart_Click() {
         return;
     kit::MsgVemo(this, error + QStringLiteral("\r\n\r\n") + guide, 4, 0,
                  QStringLiteral("frmAusleihung_mnuSchnellstart_Click"), 1, platform::vbColor(0xC0C0FF),
-                 platform::vbColor(0x352300));
+                 kit::defaultForeColor());
 }
 
 } // namespace lending

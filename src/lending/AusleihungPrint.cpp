@@ -24,9 +24,9 @@ namespace lending {
 
 namespace {
 
-const QColor kInfoBack = platform::vbColor(0xF4EAE3);
+const QColor kInfoBack = kit::defaultBackColor();
 const QColor kErrorBack = platform::vbColor(0xC0C0FF);
-const QColor kText = platform::vbColor(0x352300);
+const QColor kText = kit::defaultForeColor();
 
 // The table's left edge in the printable area, in millimetres.
 constexpr int kTableLeftMm = 10;

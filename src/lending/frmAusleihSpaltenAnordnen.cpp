@@ -29,10 +29,10 @@ frmAusleihSpaltenAnordnen::frmAusleihSpaltenAnordnen(viewer::ViewerState& state,
     dialogs::designDialog(this, QStringLiteral("frmAusleihSpaltenAnordnen"),
                           QStringLiteral("Tabellenspalten anordnen"), 7380, 7245);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, platform::vbColor(0xF4EAE3));
-    pal.setColor(QPalette::WindowText, platform::vbColor(0x352300));
+    pal.setColor(QPalette::Window, kit::defaultBackColor());
+    pal.setColor(QPalette::WindowText, kit::defaultForeColor());
     setPalette(pal);
-    new kit::GradientBackground(this, platform::vbColor(0xDEC9AD), platform::vbColor(0xF4EAE3));
+    new kit::GradientBackground(this, platform::vbColor(0xDEC9AD), kit::defaultBackColor());
 
     QWidget* fraLogo =
         dialogs::makeBanner(this, QStringLiteral("Spalten anordnen"), 7395, 850, 240, 2325, 2850);
@@ -124,8 +124,8 @@ QStringList frmAusleihSpaltenAnordnen::hiddenColumns() const {
 
 void frmAusleihSpaltenAnordnen::preset(const QStringList& order, const QString& notice) {
     m_lists->set(order, {});
-    kit::MsgVemo(this, notice, 1, 0, QStringLiteral("Hinweis"), 1, platform::vbColor(0xF4EAE3),
-                 platform::vbColor(0x352300));
+    kit::MsgVemo(this, notice, 1, 0, QStringLiteral("Hinweis"), 1, kit::defaultBackColor(),
+                 kit::defaultForeColor());
     cmdOK_Click();
 }
 

@@ -45,7 +45,7 @@ void Main() {
             nullptr,
             QStringLiteral(
                 "Auf Ihrem System ist der MS Windows Media Player 10 oder höher nicht installiert!"),
-            4, 0, QStringLiteral("Folivo 2012"), 1, platform::vbColor(0xC0C0FF), platform::vbColor(0x352300));
+            4, 0, QStringLiteral("Folivo 2012"), 1, platform::vbColor(0xC0C0FF), kit::defaultForeColor());
     }
     QCoreApplication::processEvents();
     platform::AlleFormsEntladen();

@@ -86,7 +86,7 @@ bool convertIfOld(QWidget* owner, const QString& path) {
     QApplication::restoreOverrideCursor();
     if (error.isError()) {
         kit::MsgVemo(owner, error.text(), 4, 0, data::conversionTitle(), 0, platform::vbColor(0xC0C0FF),
-                     platform::vbColor(0x352300));
+                     kit::defaultForeColor());
         return false;
     }
     return true;

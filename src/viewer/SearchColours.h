@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/MsgVemo.h"
 #include "platform/VbRuntime.h"
 
 #include <QColor>
@@ -8,7 +9,7 @@ namespace viewer {
 
 // Backgrounds of the full-text search boxes of the main and the lending window.
 inline QColor searchNeutral() {
-    return platform::vbColor(0xF4EAE3);
+    return kit::defaultBackColor();
 }
 inline QColor searchFound() {
     return platform::vbColor(0xC0FFC0);
