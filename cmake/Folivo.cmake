@@ -31,7 +31,8 @@ function(folivo_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPS})
     target_compile_definitions(${name} PRIVATE FOLIVO_TESTDATA="${CMAKE_SOURCE_DIR}/../shared/testdata"
                                                FOLIVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                               FOLIVO_BIN_DIR="${FOLIVO_BIN_DIR}")
+                                               FOLIVO_BIN_DIR="${FOLIVO_BIN_DIR}"
+                                               FOLIVO_SUITE_VERSION="${PROJECT_VERSION}")
     add_dependencies(${name} shipped_files)
     add_test(NAME ${name} COMMAND ${name})
     set(_home ${CMAKE_BINARY_DIR}/testhome/${name})

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
+#include "platform/SuiteVersion.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 #include "platform/WindowRegistry.h"
@@ -376,12 +377,7 @@ void ZipForm::RegistryLesen() {
 }
 
 void ZipForm::VersNr() {
-    QStringList teile = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    while (teile.size() < 3)
-        teile.append(QStringLiteral("0"));
-    for (QString& teil : teile)
-        teil = QString::number(teil.trimmed().toInt());
-    m_label1.at(7)->setText(QStringLiteral("Version: ") + teile.mid(0, 3).join(QLatin1Char('.')));
+    m_label1.at(7)->setText(QStringLiteral("Version: ") + platform::suiteVersionText());
     m_label1.at(7)->adjustSize();
     m_label1.at(8)->setText(HerstellerAdresse);
     m_label1.at(8)->adjustSize();

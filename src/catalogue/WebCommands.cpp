@@ -7,6 +7,7 @@
 #include "kit/MsgVemo.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
+#include "platform/SuiteVersion.h"
 #include "platform/VbRuntime.h"
 #include "richtext/PlainText.h"
 #include "richtext/RichTextBox.h"
@@ -290,7 +291,7 @@ void WebCommands::mnuWebsiteAufrufen_Click() {
 }
 
 void WebCommands::mnuUpdateSuchen_Click() {
-    const QString version = QCoreApplication::applicationVersion();
+    const QString version = platform::suiteVersionText();
     const QString answer = kit::MsgVemo(&m_window, QStringLiteral("aktuelle Version: ") + version, 11, 0,
                                         QStringLiteral("Programminformation"), 0, kBack, kText);
     if (answer != QLatin1String("Ok"))

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
+#include "platform/SuiteVersion.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 
@@ -166,7 +167,7 @@ void frmInfo::Bildtext() {
     Picture2->hide();
     const QStringList lines = creditLines(
         platform::SettingsStore(QStringLiteral("FolivoView")).read(QStringLiteral("ProgrammName"), QString()),
-        QCoreApplication::applicationVersion());
+        platform::suiteVersionText());
     const QFontMetrics fm(Picture1->font());
     const int lineHeight = fm.height();
     const int width = Picture1->width();
@@ -180,6 +181,8 @@ void frmInfo::Bildtext() {
                    lines.at(i));
     p.end();
     Picture2->setPixmap(canvas);
+    // The credits are a picture; their text stays readable for screen readers.
+    Picture2->setAccessibleDescription(lines.join(u'\n'));
     Picture2->setGeometry(0, Picture1->height(), width, canvas.height());
     Picture2->show();
     Timer1->start();

@@ -1,5 +1,6 @@
 #include "dbtools/MaintenanceProgram.h"
 #include "kit/Helpers.h"
+#include "platform/SuiteVersion.h"
 
 #include "dbtools/frmDatenbank.h"
 
@@ -14,9 +15,10 @@ VersionInfo programVersion(Build build) {
     version.companyName = t.company;
     version.legalCopyright = t.company + QStringLiteral(". Alle Rechte vorbehalten.");
     version.comments = QString::fromLatin1(kit::kHerstellerSeite);
-    version.major = 2025;
-    version.minor = 9;
-    version.revision = 138;
+    const platform::SuiteVersion suite = platform::suiteVersion();
+    version.major = suite.major;
+    version.minor = suite.minor;
+    version.revision = suite.revision;
     return version;
 }
 

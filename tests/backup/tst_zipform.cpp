@@ -585,6 +585,7 @@ void TstZipForm::hilfeUndVerweise() {
     platform::clearShellCalls();
     auto* adresse = kind<QLabel>(f.get(), "Label1_8");
     auto* beschriftung = kind<QLabel>(f.get(), "Label1_3");
+    QCOMPARE(kind<QLabel>(f.get(), "Label1_7")->text(), QStringLiteral("Version: " FOLIVO_SUITE_VERSION));
     QTest::mousePress(beschriftung, Qt::LeftButton);
     QCOMPARE(adresse->palette().color(QPalette::WindowText), QColor(Qt::red));
     QTest::mouseRelease(beschriftung, Qt::LeftButton);

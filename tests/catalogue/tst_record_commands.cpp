@@ -470,7 +470,7 @@ void TestRecordCommands::pagesAndClipboard() {
     platform::enqueueAnswer("Exit");
     w.menuAction("mnuUpdateSuchen")->trigger();
     QVERIFY(platform::shellCalls().isEmpty());
-    QVERIFY(kit::msgVemoCalls().last().text.startsWith("aktuelle Version: "));
+    QCOMPARE(kit::msgVemoCalls().last().text, QStringLiteral("aktuelle Version: " FOLIVO_SUITE_VERSION));
     fx.setSetting("Update", "https://update.test/download.html");
     platform::enqueueAnswer("Ok");
     w.menuAction("mnuUpdateSuchen")->trigger();

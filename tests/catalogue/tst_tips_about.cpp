@@ -208,6 +208,9 @@ void TestTipsAbout::aboutBox() {
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QVERIFY(box.Timer1->isActive());
     QCOMPARE(box.Timer1->interval(), 50);
+    // The suite's one version, as the build sets it.
+    const QStringList shown = box.Picture2->accessibleDescription().split(u'\n');
+    QCOMPARE(shown.value(7), QStringLiteral("Versionsnummer: " FOLIVO_SUITE_VERSION));
     // The canvas starts just below the viewport and rises a pixel a tick.
     const int start = box.Picture2->y();
     QCOMPARE(start, box.Picture1->height());

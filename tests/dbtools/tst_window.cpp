@@ -4,6 +4,7 @@
 #include "dbtools/Animation.h"
 #include "dbtools/ImageButton.h"
 #include "dbtools/LogPane.h"
+#include "dbtools/MaintenanceProgram.h"
 #include "platform/Help.h"
 #include "platform/HelpWindow.h"
 #include "platform/Shell.h"
@@ -244,6 +245,9 @@ private slots:
                  QStringLiteral("Produkt: Testprodukt\r\n\r\nHersteller: Testhaus\r\n\r\nCopyright: 2025 "
                                 "Testhaus. Alle Rechte vorbehalten.\r\n\r\nVersion: 2025.9.138\r\n\r\n"
                                 "Online: https://example.org"));
+        // The programs carry the suite's one version.
+        QVERIFY(dbtools::versionText(dbtools::programVersion(Build(build)))
+                    .contains(QStringLiteral("\r\n\r\nVersion: " FOLIVO_SUITE_VERSION "\r\n\r\n")));
         dbtools::VersionInfo empty;
         empty.minor = 9;
         QVERIFY(dbtools::versionText(empty).endsWith(QStringLiteral("Version: 0.9.0\r\n\r\nOnline: ")));

@@ -6,6 +6,7 @@
 
 #include "kit/MsgVemo.h"
 #include "platform/SingleInstance.h"
+#include "platform/SuiteVersion.h"
 #include "platform/Translations.h"
 #include "platform/VbRuntime.h"
 
@@ -14,6 +15,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     platform::loadGermanTranslations();
+    platform::applySuiteVersion();
     QApplication::setApplicationName(QStringLiteral("FolivoView"));
     QApplication::setQuitOnLastWindowClosed(false);
 

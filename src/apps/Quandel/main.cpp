@@ -1,5 +1,6 @@
 #include "mediacheck/MediaCheck.h"
 
+#include "platform/SuiteVersion.h"
 #include "platform/Translations.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::loadGermanTranslations();
+    platform::applySuiteVersion();
     QApplication::setApplicationName(QStringLiteral("Quandel"));
     mediacheck::Main();
     return 0;

@@ -1,5 +1,6 @@
 #include "cdplayer/frmMain.h"
 
+#include "platform/SuiteVersion.h"
 #include "platform/Translations.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     platform::loadGermanTranslations();
+    platform::applySuiteVersion();
     QApplication::setApplicationName(QStringLiteral("Rotundo"));
     cdplayer::frmMain window;
     if (const QScreen* screen = QApplication::primaryScreen())

@@ -2,6 +2,7 @@
 #include "backup/ZipForm.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
+#include "platform/SuiteVersion.h"
 #include "platform/Translations.h"
 
 #include <QApplication>
@@ -9,8 +10,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::loadGermanTranslations();
+    platform::applySuiteVersion();
     QApplication::setApplicationName(QStringLiteral("Tresko"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 
     // A second start ends at once, without a window or a message.
     platform::SingleInstance instanz(backup::instanzName(platform::programFolder()));
