@@ -30,6 +30,8 @@ uid_t aufrufenderBenutzer() {
     return ::getuid();
 }
 
+} // namespace
+
 // Files the elevated copy wrote into the user's folder go back to the user, or the user's own
 // next start could no longer save its settings. lchown never follows a link placed there.
 void dateienZurueckgeben() {
@@ -38,11 +40,12 @@ void dateienZurueckgeben() {
         return;
     const struct passwd* konto = ::getpwuid(uid);
     const gid_t gid = konto ? konto->pw_gid : gid_t(-1);
-    const QString ordner = platform::SettingsStore::folder();
+    // Without its trailing separator, so that a link in the folder's place is not followed either.
+    const QString ordner = QDir::cleanPath(platform::SettingsStore::folder());
     QStringList pfade{ordner};
     for (const QString& name :
          QDir(ordner).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        pfade << ordner + name;
+        pfade << ordner + QLatin1Char('/') + name;
     for (const QString& pfad : pfade) {
         const QByteArray name = QFile::encodeName(pfad);
         struct stat info {};
@@ -50,8 +53,6 @@ void dateienZurueckgeben() {
             (void)::lchown(name.constData(), uid, gid);
     }
 }
-
-} // namespace
 
 QString einstellungenArgument() {
     const QString ordner =

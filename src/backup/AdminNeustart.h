@@ -18,6 +18,10 @@ QString einstellungenArgument();
 // reason when the folder named may not be used.
 bool einstellungenPruefen(const QStringList& argumente, QString* ordner, QString* fehler);
 
+// Run as root for another user: gives what lies in the settings folder and belongs to root back to
+// that user, so the user's own next start can still save its settings.
+void dateienZurueckgeben();
+
 // For the program's start: takes the user's settings over when the arguments name them, so the
 // restarted copy works on the user's own files. False, after a German message, when it must not
 // start.

@@ -51,6 +51,7 @@ private slots:
         platform::setWindowsFolder(m_dir.path());
         m_ini = m_dir.path() + QStringLiteral("/cdplayer.ini");
         QFile::remove(m_ini);
+        QDir().rmdir(m_ini);
     }
 
     void withoutDriveShowsUnknown() {
