@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <algorithm>
 
 namespace backup {
 
@@ -101,52 +102,83 @@ static QString archivKopf(const QString& tool, const QString& parameter) {
     return kopf;
 }
 
+// One argument as the shown line writes it: in double quotes where a blank or a quote would split
+// or end it, an inner quote tripled, so that the line splits back into the arguments that run.
+static QString gezeigt(const QString& argument) {
+    const bool teilt = std::any_of(argument.cbegin(), argument.cend(),
+                                   [](QChar c) { return c.isSpace() || c == QLatin1Char('"'); });
+    if (!teilt)
+        return argument;
+    QString innen = argument;
+    innen.replace(QLatin1String("\""), QLatin1String("\"\"\""));
+    return QLatin1Char('"') + innen + QLatin1Char('"');
+}
+
+// The archive programs take the mask as part of a path: it follows the folder after a separator.
+static QString archivQuelle(const QString& quelle, const QString& maske) {
+    if (maske.isEmpty() || quelle.isEmpty() || quelle.endsWith(QLatin1Char('/')) ||
+        quelle.endsWith(QLatin1Char('\\')))
+        return quelle + maske;
+    return quelle + QLatin1Char('/') + maske;
+}
+
 Befehl befehlBauen(const Befehlsteile& t) {
     Befehl b;
     b.form = formFuer(t.tool);
     b.programm = t.tool;
-    const QString datei = platform::fileNameOf(t.tool);
+    const QString datei = gezeigt(platform::fileNameOf(t.tool));
+    const QString tool = gezeigt(t.tool);
     const QStringList parameter = QProcess::splitCommand(t.parameter);
     const QString blank = QStringLiteral(" ");
 
     switch (b.form) {
     case Befehlsform::Robocopy: {
         const QString quelle = ohneSchlusstrenner(t.kurzQuelle);
-        b.anzeige = datei + blank + quelle + blank + t.zielText + blank + t.parameter;
-        b.startzeile = t.tool + blank + quelle + blank + t.zielText + blank + t.parameter;
+        const QString rest = gezeigt(quelle) + blank + gezeigt(t.zielText) + blank + t.parameter;
+        b.anzeige = datei + blank + rest;
+        b.startzeile = tool + blank + rest;
         b.argumente = QStringList{quelle, t.zielText} + parameter;
         break;
     }
-    case Befehlsform::Xcopy:
-        b.anzeige = datei + blank + t.kurzQuelle + t.maske + blank + t.zielText + blank + t.parameter;
-        b.startzeile = t.tool + blank + t.kurzQuelle + t.maske + blank + t.zielText + blank + t.parameter;
+    case Befehlsform::Xcopy: {
+        const QString rest =
+            gezeigt(t.kurzQuelle + t.maske) + blank + gezeigt(t.zielText) + blank + t.parameter;
+        b.anzeige = datei + blank + rest;
+        b.startzeile = tool + blank + rest;
         b.argumente = QStringList{t.kurzQuelle + t.maske, t.zielText} + parameter;
         break;
+    }
     case Befehlsform::Spiegel: {
         // With its trailing "/" rsync copies what the folder holds, not the folder itself.
         const QString quelle = alsPfad(ohneSchlusstrenner(t.kurzQuelle) + QLatin1Char('/'));
         const QString ziel = alsPfad(t.zielText);
-        b.anzeige = datei + blank + t.parameter + blank + quelle + blank + ziel;
-        b.startzeile = t.tool + blank + t.parameter + blank + quelle + blank + ziel;
+        const QString rest = t.parameter + blank + gezeigt(quelle) + blank + gezeigt(ziel);
+        b.anzeige = datei + blank + rest;
+        b.startzeile = tool + blank + rest;
         b.argumente = parameter + QStringList{quelle, ziel};
         break;
     }
     case Befehlsform::Kopie: {
         const QString quelle = alsPfad(platform::withTrailingSlash(t.kurzQuelle) + t.maske);
         const QString ziel = alsPfad(t.zielText);
-        b.anzeige = datei + blank + t.parameter + blank + quelle + blank + ziel;
-        b.startzeile = t.tool + blank + t.parameter + blank + quelle + blank + ziel;
+        const QString rest = t.parameter + blank + gezeigt(quelle) + blank + gezeigt(ziel);
+        b.anzeige = datei + blank + rest;
+        b.startzeile = tool + blank + rest;
         QStringList quellen;
         for (const QString& q : kopierQuellen(t.kurzQuelle, t.maske))
             quellen << alsPfad(q);
         b.argumente = parameter + quellen + QStringList{ziel};
         break;
     }
-    case Befehlsform::Archiv:
-        b.anzeige = datei + blank + t.parameter + blank + t.archivZiel + blank + t.kurzQuelle + t.archivMaske;
-        b.startzeile = archivKopf(t.tool, t.parameter) + t.archivZiel + blank + t.kurzQuelle + t.archivMaske;
-        b.argumente = parameter + QStringList{t.archivZiel, t.kurzQuelle + t.archivMaske};
+    case Befehlsform::Archiv: {
+        const QString ziel = alsPfad(t.archivZiel);
+        const QString quelle = alsPfad(archivQuelle(t.kurzQuelle, t.archivMaske));
+        const QString pfade = gezeigt(ziel) + blank + gezeigt(quelle);
+        b.anzeige = datei + blank + t.parameter + blank + pfade;
+        b.startzeile = archivKopf(tool, t.parameter) + pfade;
+        b.argumente = parameter + QStringList{ziel, quelle};
         break;
+    }
     }
     return b;
 }

@@ -1,5 +1,6 @@
 #include "backup/ZipForm.h"
 
+#include "backup/CommandLine.h"
 #include "backup/TreskoControls.h"
 #include "backup/TreskoModul.h"
 #include "kit/Gradient.h"
@@ -324,7 +325,7 @@ void ZipForm::laden() {
             zielVorschlag(m_store->read(QStringLiteral("TreskoQuellpfad"), m_standardQuellpfad),
                           platform::fileNameOf(m_programmOrdnerName));
         if (!vorschlag.isEmpty())
-            m_zielOrdner = vorschlag;
+            m_zielOrdner = m_zielVorschlag = vorschlag;
     }
     m_txtZielpfad->setEditText(m_zielOrdner + m_archivDatei);
 
@@ -426,18 +427,19 @@ void ZipForm::hilfeZeigen() {
         QStringLiteral(
             "Tresko.exe sichert jeden Ordner (inkl. Unterordner) in welchen es zuvor hinein kopiert wurde!"),
         QString(),
-        QStringLiteral(
-            "Bei Robocopy benötigen Sie Adminrechte zum Kopieren bzw. Spiegeln; bei Xcopy bedingt."),
+        QStringLiteral("Bei rsync und cp benötigen Sie Adminrechte zum Kopieren bzw. Spiegeln von "
+                       "Dateien, die Sie nicht lesen dürfen."),
         QString(),
         QStringLiteral("In PullDownListen den Text mit <Enter> einfügen, und mit <Entf.> wieder entfernen."),
         QString(),
         QStringLiteral("Standardparameter für gängige Archivprogramme:"),
         QString(),
-        QStringLiteral("Robocopy:"),
-        QStringLiteral("/MIR /ZB /FFT /DST /W:3 /R:3 /NP /NDL /Log:C:\\Tresko.log /TEE"),
+        // The copy tools offered here, with the parameters and the log they really get.
+        QStringLiteral("rsync:"),
+        rsyncParameter(),
         QString(),
-        QStringLiteral("Xcopy:"),
-        QStringLiteral("/D /E /C /F /Y /H /R /K"),
+        QStringLiteral("cp:"),
+        CpParameter,
         QString(),
         QStringLiteral("WZZIP:"),
         QStringLiteral(".zip"),

@@ -70,6 +70,7 @@ private:
     void codeAnzeigen();
     void startBefehl();
     bool kopierzielPruefen(const QString& ziel, QString* fehler);
+    void vorschlagAnlegen();
 
     // Folder and tool choice, leaving the path boxes, restart with administrator rights.
     void quellpfadWaehlen();
@@ -91,6 +92,8 @@ private:
     QString m_archivDatei;
     QString m_quellOrdner;
     QString m_zielOrdner;
+    // The target folder proposed at a first start, made when a start first needs it.
+    QString m_zielVorschlag;
     bool m_kopierModus = false;
     bool m_nurAnzeigen = false;
     bool m_entladen = false;

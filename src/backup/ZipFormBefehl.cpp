@@ -26,6 +26,9 @@ void ZipForm::ProgrammCheck() {
         QString datei;
         QString parameter;
     } programme[] = {{QStringLiteral("cp"), CpParameter}, {QStringLiteral("rsync"), rsyncParameter()}};
+    // A tool the user last worked with stays, as its parameters stay beside it; only an empty box
+    // shows a tool added here, and then with that tool's own defaults.
+    const bool ohneWerkzeug = m_cboKomprimierProg->currentText().trimmed().isEmpty();
     for (const auto& programm : programme) {
         const QString pfad = QStandardPaths::findExecutable(
             programm.datei, QStringList{SystemPfad()} + platform::systemProgramFolders());
@@ -40,7 +43,10 @@ void ZipForm::ProgrammCheck() {
             continue;
         m_cboKomprimierProg->addSorted(pfad);
         m_cboParameter->addSorted(programm.parameter);
-        m_cboKomprimierProg->setEditText(pfad);
+        if (ohneWerkzeug) {
+            m_cboKomprimierProg->setEditText(pfad);
+            m_cboParameter->setEditText(QString());
+        }
     }
 }
 
@@ -127,6 +133,7 @@ bool ZipForm::kopierzielPruefen(const QString& ziel, QString* fehler) {
     }
     if (zielInfo.exists())
         return true;
+    vorschlagAnlegen();
     if (!QDir().mkdir(ziel)) {
         *fehler =
             QStringLiteral("Der Zielordner \"%1\" konnte nicht angelegt werden. Bitte prüfen Sie, ob der "
@@ -136,6 +143,12 @@ bool ZipForm::kopierzielPruefen(const QString& ziel, QString* fehler) {
     }
     QCoreApplication::processEvents();
     return true;
+}
+
+void ZipForm::vorschlagAnlegen() {
+    // The proposal names a folder of the user's own that may not exist yet: it works as proposed.
+    if (!m_zielVorschlag.isEmpty() && m_zielOrdner == m_zielVorschlag && !QFileInfo::exists(m_zielVorschlag))
+        QDir().mkdir(m_zielVorschlag);
 }
 
 void ZipForm::startBefehl() {
@@ -169,6 +182,8 @@ void ZipForm::startBefehl() {
         bool ok = true;
         if (befehl.form != Befehlsform::Archiv)
             ok = kopierzielPruefen(teile.zielText, &fehler);
+        else
+            vorschlagAnlegen();
         if (ok)
             ok = programmStarten({befehl.programm, befehl.argumente, fensterstil, befehl.anzeige}, &fehler) !=
                  nullptr;
@@ -180,9 +195,13 @@ void ZipForm::startBefehl() {
         }
     }
 
-    m_store->write(QStringLiteral("TreskoLastExtension"), m_cboExtension->currentText());
-    m_store->write(QStringLiteral("TreskoLastParameter"), m_cboParameter->currentText());
-    m_store->write(QStringLiteral("TreskoLastKomprimierProg"), m_cboKomprimierProg->currentText());
+    {
+        // The tool and its parameters reach the file together or not at all.
+        platform::SettingsStore::Batch zusammen;
+        m_store->write(QStringLiteral("TreskoLastExtension"), m_cboExtension->currentText());
+        m_store->write(QStringLiteral("TreskoLastParameter"), m_cboParameter->currentText());
+        m_store->write(QStringLiteral("TreskoLastKomprimierProg"), m_cboKomprimierProg->currentText());
+    }
 
     QApplication::restoreOverrideCursor();
     if (!m_nurAnzeigen && m_chkBeenden->checkState() == Qt::Checked)

@@ -1,4 +1,5 @@
 // Folder and tool choice, leaving the path boxes and the restart with administrator rights.
+#include "backup/AdminNeustart.h"
 #include "backup/TreskoControls.h"
 #include "backup/TreskoModul.h"
 #include "backup/ZipForm.h"
@@ -116,8 +117,9 @@ void ZipForm::AlsAdminNeustarten() {
                 argumente << QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name);
         }
     }
-    // Our own file, never a path from the settings.
-    argumente << QCoreApplication::applicationFilePath();
+    // Our own file, never a path from the settings; and where the user's settings are, which the
+    // restarted copy checks before it takes them.
+    argumente << QCoreApplication::applicationFilePath() << einstellungenArgument();
 
     // The process lives on without a window until the elevated copy has ended or was refused.
     QApplication::setQuitOnLastWindowClosed(false);

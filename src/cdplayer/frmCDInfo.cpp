@@ -3,9 +3,11 @@
 #include "cdplayer/CdImages.h"
 #include "cdplayer/FittedText.h"
 #include "cdplayer/ctlCDPlayerX.h"
+#include "kit/MsgVemo.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,11 +151,31 @@ void frmCDInfo::AutoSizeColumns() {
 }
 
 void frmCDInfo::save() {
+    // What the control held, for a save that fails: the control keeps it, the dialog what was typed.
+    const QString artist = m_player->iniCDArtist();
+    const QString title = m_player->iniCDTitle();
+    QStringList names;
+    for (int k = 1; k <= lvTracks->topLevelItemCount(); ++k)
+        names << m_player->iniTrackName(qint16(k));
+
     m_player->setIniCDArtist(txtArtist->text());
     m_player->setIniCDTitle(txtTitle->text());
     for (int k = 1; k <= lvTracks->topLevelItemCount(); ++k)
         m_player->setIniTrackName(qint16(k), lvTracks->topLevelItem(k - 1)->text(0));
-    m_player->SaveToCDPlayerIni();
+    if (!m_player->SaveToCDPlayerIni()) {
+        m_player->setIniCDArtist(artist);
+        m_player->setIniCDTitle(title);
+        for (int k = 1; k <= names.size(); ++k)
+            m_player->setIniTrackName(qint16(k), names.at(k - 1));
+        kit::MsgVemo(this,
+                     QStringLiteral("Die Titel der CD konnten nicht gespeichert werden.\r\nDatei: %1\r\n\r\n"
+                                    "Bitte prüfen Sie, ob die Datei und ihr Ordner beschreibbar sind. Ihre "
+                                    "Eingaben bleiben in diesem Fenster erhalten.")
+                         .arg(QDir::toNativeSeparators(cdPlayerIniPath())),
+                     4, 0, QStringLiteral("Rotundo"), 1, platform::vbColor(0xC0C0FF),
+                     kit::defaultForeColor());
+        return;
+    }
     accept();
     m_player->LoadFromCDPlayerIni();
 }

@@ -6,6 +6,7 @@
 #include "cdplayer/TrackGrid.h"
 #include "cdplayer/ctlCDPlayerX.h"
 #include "cdplayer/frmCDInfo.h"
+#include "kit/MsgVemo.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
 #include "platform/Twips.h"
@@ -51,14 +52,20 @@ QString doubledAmpersands(QString text) {
     return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-// Labels show a single "&" for a doubled one, as the display always did.
-void setLabel(QLabel* label, const QString& text, bool autoSize) {
+// Labels show a single "&" for a doubled one, as the display always did. A label that grows with
+// its text ends before maxRight, where the track grid begins, and shortens its text there.
+void setLabel(QLabel* label, const QString& text, bool autoSize, int maxRight = -1) {
     QString shown = text;
     shown.replace(QLatin1String("&&"), QLatin1String("&"));
     label->setText(shown);
     label->setProperty("caption", text);
-    if (autoSize)
-        label->adjustSize();
+    if (!autoSize)
+        return;
+    label->adjustSize();
+    if (maxRight >= 0 && label->geometry().right() >= maxRight) {
+        label->resize(qMax(0, maxRight - label->x()), label->height());
+        label->setText(label->fontMetrics().elidedText(shown, Qt::ElideRight, label->contentsRect().width()));
+    }
 }
 
 QLabel* displayLabel(QWidget* parent, const QRect& r, double points, const QString& tip,
@@ -101,6 +108,8 @@ frmMain::frmMain(QWidget* parent)
             cmbDrives->addItem(cdImage(QStringLiteral("cd")), drive);
     }
     cmbDrives->setCurrentIndex(cmbDrives->count() > 0 ? 0 : -1);
+    // An empty list says why it is empty.
+    cmbDrives->setPlaceholderText(QStringLiteral("kein Laufwerk"));
     setWindowIcon(cdImage(QStringLiteral("cd")));
     onCDChanged();
 
@@ -183,9 +192,16 @@ void frmMain::buildControls() {
 
     ctlCDPlayerX1->setParent(central);
     ctlCDPlayerX1->move(platform::twipsToPixelsX(4050), platform::twipsToPixelsY(1350));
-    ctlCDPlayerX1->lower();
+    // The control works unseen: its symbol in the design place would cover the slider's end.
+    ctlCDPlayerX1->hide();
 
-    connect(cmdPlay, &QPushButton::clicked, this, [this] { ctlCDPlayerX1->PlayCD(); });
+    connect(cmdPlay, &QPushButton::clicked, this, [this] {
+        if (cmbDrives->count() == 0) {
+            kit::MsgVemo(this, KeinLaufwerkText, 1, 0, QStringLiteral("Rotundo"), 1);
+            return;
+        }
+        ctlCDPlayerX1->PlayCD();
+    });
     connect(cmdPause, &QPushButton::clicked, this, [this] { ctlCDPlayerX1->PauseCD(); });
     connect(cmdStop, &QPushButton::clicked, this, [this] { ctlCDPlayerX1->StopCD(); });
     connect(cmdForward, &QPushButton::clicked, this, [this] { ctlCDPlayerX1->NextTrack(); });
@@ -221,7 +237,9 @@ void frmMain::buildMenus() {
     mnuCDExit = mnuCD->addAction(QStringLiteral("E&xit"));
     connect(mnuCDEdit, &QAction::triggered, this, [this] {
         frmCDInfo editor(ctlCDPlayerX1, this);
-        editor.exec();
+        // Saved titles show at once, not only after the next disc change.
+        if (editor.exec() == QDialog::Accepted)
+            onCDChanged();
     });
     connect(mnuCDExit, &QAction::triggered, this, &QWidget::close);
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [this] {
@@ -261,13 +279,14 @@ void frmMain::onCDChanged() {
              (ctlCDPlayerX1->iniFound() ? QStringLiteral("Found") : QStringLiteral("Unknown")) +
                  QStringLiteral("   ") + ctlCDPlayerX::FormatTime(ctlCDPlayerX1->CDLength()),
              true);
+    const int gridLeft = picCalendar->x() - 2;
     if (ctlCDPlayerX1->iniFound())
         setLabel(lblCDTitle,
                  doubledAmpersands(ctlCDPlayerX1->iniCDTitle() + QStringLiteral(" (") +
                                    ctlCDPlayerX1->iniCDArtist() + QStringLiteral(")")),
-                 true);
+                 true, gridLeft);
     else
-        setLabel(lblCDTitle, QStringLiteral("Unknown disc (unknown artist)"), true);
+        setLabel(lblCDTitle, QStringLiteral("Unknown disc (unknown artist)"), true, gridLeft);
     DrawTrackGrid();
     FillTrackList();
     onTrackChanged();
@@ -275,7 +294,7 @@ void frmMain::onCDChanged() {
 
 void frmMain::onTrackChanged() {
     const qint16 track = ctlCDPlayerX1->CurrentTrack();
-    setLabel(lblTrackName, doubledAmpersands(ctlCDPlayerX1->iniTrackName(track)), true);
+    setLabel(lblTrackName, doubledAmpersands(ctlCDPlayerX1->iniTrackName(track)), true, picCalendar->x() - 2);
     setLabel(lblTrackLength, ctlCDPlayerX::FormatTime(ctlCDPlayerX1->TrackLength(track)), false);
     m_updating = true;
     cmbTracks->setCurrentIndex(track >= 1 && track <= cmbTracks->count() ? track - 1 : -1);

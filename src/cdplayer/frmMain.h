@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 
 class QAction;
 class QComboBox;
@@ -15,8 +16,14 @@ namespace cdplayer {
 class TrackGrid;
 class ctlCDPlayerX;
 
+// What Play says when the machine has neither a CD drive nor a disc image.
+inline const QString KeinLaufwerkText =
+    QStringLiteral("Es wurde kein CD-Laufwerk und kein CD-Abbild gefunden.\r\n\r\nSchließen Sie ein "
+                   "CD-Laufwerk an, oder nennen Sie ein CD-Abbild (.cue mit .bin) in der Umgebungsvariablen "
+                   "FOLIVO_CD_IMAGE.");
+
 // The player window: display panel, transport buttons, drive and track lists, position slider
-// and the play-mode menus. It shows no message at all.
+// and the play-mode menus. Its one message: Play with neither a drive nor a disc image.
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:

@@ -214,14 +214,10 @@ void frmDatenbank::mnuKomprimieren_Click() {
         doneLine(QStringLiteral("Datenbank komprimiert."));
         pump();
         // The old file is not deleted on its own: the checked copy replaces it in one rename,
-        // so a database stands under its name at every moment.
-        stepLine(QStringLiteral("Datenbank löschen..."));
-        pump();
-        doneLine(QStringLiteral("Datenbank gelöscht."));
-        pump();
-        stepLine(QStringLiteral("Datenbank umbenennen..."));
+        // so a database stands under its name at every moment, and the log says just that.
+        stepLine(QStringLiteral("Datenbank durch die komprimierte Fassung ersetzen..."));
         check(replaceFile(tempPath(), replacedPath()));
-        doneLine(QStringLiteral("Datenbank umbenannt."));
+        doneLine(QStringLiteral("Datenbank ersetzt."));
         pump();
         held.release();
 

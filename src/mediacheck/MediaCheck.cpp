@@ -41,11 +41,8 @@ bool MediaPlayerVorhanden() {
 
 void Main() {
     if (!MediaPlayerVorhanden()) {
-        kit::MsgVemoAlt(
-            nullptr,
-            QStringLiteral(
-                "Auf Ihrem System ist der MS Windows Media Player 10 oder höher nicht installiert!"),
-            4, 0, QStringLiteral("Folivo 2012"), 1, platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+        kit::MsgVemoAlt(nullptr, FehltText, 4, 0, FehltTitel, 1, platform::vbColor(0xC0C0FF),
+                        kit::defaultForeColor());
     }
     QCoreApplication::processEvents();
     platform::AlleFormsEntladen();

@@ -1,6 +1,8 @@
 #include "backup/CommandLine.h"
+#include "platform/Paths.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -193,9 +195,51 @@ void TstCommandLine::befehl_data() {
         << "*"
         << ""
         << "/tmp/ziel 1/P.7z"
-        << "7z a -r /tmp/ziel 1/P.7z /tmp/a b; touch x $(id)/*"
-        << "/usr/bin/7z a -r /tmp/ziel 1/P.7z /tmp/a b; touch x $(id)/*"
+        << "7z a -r \"/tmp/ziel 1/P.7z\" \"/tmp/a b; touch x $(id)/*\""
+        << "/usr/bin/7z a -r \"/tmp/ziel 1/P.7z\" \"/tmp/a b; touch x $(id)/*\""
         << QStringList{"a", "-r", "/tmp/ziel 1/P.7z", "/tmp/a b; touch x $(id)/*"};
+    QTest::newRow("archive operands like options stay paths")
+        << "/usr/bin/7z"
+        << "a"
+        << "-q/"
+        << "*"
+        << "*"
+        << ""
+        << "-P.7z"
+        << "7z a ./-P.7z ./-q/*"
+        << "/usr/bin/7z a ./-P.7z ./-q/*" << QStringList{"a", "./-P.7z", "./-q/*"};
+    QTest::newRow("archive mask after a source without separator")
+        << "/usr/bin/7z"
+        << "a"
+        << "/daten/Projekt"
+        << "*"
+        << "*"
+        << ""
+        << "/z/P.7z"
+        << "7z a /z/P.7z /daten/Projekt/*"
+        << "/usr/bin/7z a /z/P.7z /daten/Projekt/*" << QStringList{"a", "/z/P.7z", "/daten/Projekt/*"};
+    QTest::newRow("quotes and blanks in paths and tool")
+        << "/opt/mein werkzeug/7z"
+        << "a"
+        << "/q/"
+        << "*"
+        << "*"
+        << ""
+        << "/z/Sag \"ja\".7z"
+        << "7z a \"/z/Sag \"\"\"ja\"\"\".7z\" /q/*"
+        << "\"/opt/mein werkzeug/7z\" a \"/z/Sag \"\"\"ja\"\"\".7z\" /q/*"
+        << QStringList{"a", "/z/Sag \"ja\".7z", "/q/*"};
+    QTest::newRow("mirror of a folder with a blank")
+        << "/usr/bin/rsync"
+        << "-a"
+        << "/daten/mein Projekt/"
+        << ""
+        << ""
+        << "/z/mein Projekt"
+        << ""
+        << "rsync -a \"/daten/mein Projekt/\" \"/z/mein Projekt\""
+        << "/usr/bin/rsync -a \"/daten/mein Projekt/\" \"/z/mein Projekt\""
+        << QStringList{"-a", "/daten/mein Projekt/", "/z/mein Projekt"};
     QTest::newRow("quoted parameter") << "/usr/bin/7z"
                                       << "a \"-xr!my cache\""
                                       << "/q/"
@@ -225,6 +269,9 @@ void TstCommandLine::befehl() {
     QCOMPARE(b.startzeile, startzeile);
     QCOMPARE(b.programm, tool);
     QCOMPARE(b.argumente, argumente);
+    // The shown line, pasted, runs the same arguments (the copy expands its mask itself).
+    if (b.form != Befehlsform::Kopie)
+        QCOMPARE(QProcess::splitCommand(b.anzeige), QStringList{platform::fileNameOf(tool)} + argumente);
 }
 
 void TstCommandLine::kopierMaske() {

@@ -29,6 +29,8 @@ private slots:
     void archivStart_data();
     void archivStart();
     void anzeigenStartetNichts();
+    void vorgeschlagenesZielBeimErstenStart_data();
+    void vorgeschlagenesZielBeimErstenStart();
     void werkzeugUnbrauchbar_data();
     void werkzeugUnbrauchbar();
     void echteSicherungMit7z();
@@ -83,7 +85,7 @@ void TstRuns::archivStart() {
     const QStringList erwartet{"a", "-r", ziel + "Projekt.rar", quelle + "*"};
     QTRY_COMPARE(TreskoUmgebung::stubArgumente(tool), erwartet);
     QCOMPARE(kind<QLineEdit>(f.get(), "txtCode")->text(),
-             "WinRAR.exe a -r " + ziel + "Projekt.rar " + quelle + "*");
+             "WinRAR.exe a -r " + ziel + "Projekt.rar \"" + quelle + "*\"");
     QCOMPARE(startProtokoll().size(), 1);
     QCOMPARE(startProtokoll().first().fensterstil, dosfenster ? FensterMinimiert : FensterNormal);
     QCOMPARE(laufFenster().size(), 1);
@@ -115,6 +117,36 @@ void TstRuns::anzeigenStartetNichts() {
     QCOMPARE(u.store().read("TreskoLastParameter"), QStringLiteral("a -mx9"));
     QCOMPARE(u.store().read("TreskoLastExtension"), QStringLiteral(".7z"));
     QCOMPARE(u.store().read("TreskoLastKomprimierProg"), tool);
+}
+
+void TstRuns::vorgeschlagenesZielBeimErstenStart_data() {
+    QTest::addColumn<QString>("werkzeug");
+    QTest::addColumn<QString>("ziel"); // relative to the temporary folder
+
+    QTest::newRow("mirror") << "sys/rsync"
+                            << "Sicherungen/Projekt";
+    QTest::newRow("archive") << "bin/7z"
+                             << "Sicherungen/Projekt.7z";
+}
+
+void TstRuns::vorgeschlagenesZielBeimErstenStart() {
+    QFETCH(QString, werkzeug);
+    QFETCH(QString, ziel);
+    TreskoUmgebung u;
+    // The program lies right in the home folder, so a copy there would land on itself: the
+    // proposal is a folder "Sicherungen" that does not exist yet.
+    qputenv("HOME", u.pfad("").chopped(1).toUtf8());
+    const QString tool = u.stubWerkzeug(werkzeug);
+    u.store().write("TreskoLastKomprimierProg", tool);
+    auto f = u.laden();
+    QCOMPARE(f->zielOrdner(), u.pfad("Sicherungen/"));
+    QVERIFY(!QFileInfo::exists(u.pfad("Sicherungen")));
+
+    // The first click works as proposed.
+    kind<QToolButton>(f.get(), "Command_Packen")->click();
+    QTRY_VERIFY(TreskoUmgebung::stubArgumente(tool).contains(u.pfad(ziel)));
+    QVERIFY(QFileInfo(u.pfad("Sicherungen")).isDir());
+    QCOMPARE(startProtokoll().size(), 1);
 }
 
 void TstRuns::werkzeugUnbrauchbar_data() {

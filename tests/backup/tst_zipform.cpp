@@ -1,4 +1,5 @@
 #include "TreskoFixture.h"
+#include "backup/AdminNeustart.h"
 #include "backup/CommandLine.h"
 #include "backup/TreskoControls.h"
 #include "backup/TreskoModul.h"
@@ -19,6 +20,9 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace backup;
 
 class TstZipForm : public QObject {
@@ -28,6 +32,8 @@ private slots:
     void erstStart();
     void programmCheck_data();
     void programmCheck();
+    void werkzeugMitSeinenParametern_data();
+    void werkzeugMitSeinenParametern();
     void listenUeberNeustart();
     void listenEditieren();
     void fensterOrt();
@@ -45,6 +51,10 @@ private slots:
     void werkzeugWaehlen();
     void adminNeustart_data();
     void adminNeustart();
+    void neustartArbeitetMitDenEinstellungenDesBenutzers();
+    void dateienGehenZurueck();
+    void einstellungenPruefen_data();
+    void einstellungenPruefen();
     void zweiterStartEndetStill();
     void verlaufDateien_data();
     void verlaufDateien();
@@ -122,6 +132,59 @@ void TstZipForm::programmCheck() {
     QCOMPARE(kind<QComboBox>(f.get(), "cboParameter")->currentText(), rsyncParameter());
     QCOMPARE(kind<QLineEdit>(f.get(), "txtCode")->text(),
              "rsync " + rsyncParameter() + " " + u.pfad("Projekt/") + " " + u.pfad("ziel/Projekt"));
+}
+
+void TstZipForm::werkzeugMitSeinenParametern_data() {
+    QTest::addColumn<QStringList>("gespeicherteWerkzeuge");
+    QTest::addColumn<QString>("letztesWerkzeug"); // relative to the temporary folder, or absolute
+    QTest::addColumn<QString>("letzteParameter");
+    QTest::addColumn<QString>("werkzeug");
+    QTest::addColumn<QString>("parameter");
+
+    // Killed after cp was picked: the lists were never stored, the last tool and parameters were.
+    QTest::newRow("killed after picking cp")
+        << QStringList() << "sys/cp" << CpParameter << "sys/cp" << CpParameter;
+    QTest::newRow("a copy tool newly installed") << QStringList{"/opt/7z"} << "/opt/7z"
+                                                 << "a -r"
+                                                 << "/opt/7z"
+                                                 << "a -r";
+    QTest::newRow("parameters without a tool") << QStringList() << ""
+                                               << "a -r"
+                                               << "sys/rsync"
+                                               << "<rsync>";
+}
+
+void TstZipForm::werkzeugMitSeinenParametern() {
+    QFETCH(QStringList, gespeicherteWerkzeuge);
+    QFETCH(QString, letztesWerkzeug);
+    QFETCH(QString, letzteParameter);
+    QFETCH(QString, werkzeug);
+    QFETCH(QString, parameter);
+    TreskoUmgebung u;
+    // The mirror's defaults name the log in the home folder of the moment.
+    if (parameter == "<rsync>")
+        parameter = rsyncParameter();
+    u.stubWerkzeug("sys/cp");
+    u.stubWerkzeug("sys/rsync");
+    auto absolut = [&](const QString& w) { return w.isEmpty() || w.startsWith('/') ? w : u.pfad(w); };
+    auto s = u.store();
+    if (!gespeicherteWerkzeuge.isEmpty())
+        listeSchreiben(s, "TreskoKomprimierProgAnzahl", gespeicherteWerkzeuge);
+    s.write("TreskoLastKomprimierProg", absolut(letztesWerkzeug));
+    s.write("TreskoLastParameter", letzteParameter);
+    s.write("TreskoZielpfad", u.pfad("ziel/"));
+
+    auto f = u.laden();
+    // Both copy tools are offered, and the box shows a tool beside its own parameters.
+    const QStringList angeboten = kind<SortedComboBox>(f.get(), "cboKomprimierProg")->entries();
+    QVERIFY(angeboten.contains(u.pfad("sys/cp")) && angeboten.contains(u.pfad("sys/rsync")));
+    QCOMPARE(kind<QComboBox>(f.get(), "cboKomprimierProg")->currentText(), absolut(werkzeug));
+    QCOMPARE(kind<QComboBox>(f.get(), "cboParameter")->currentText(), parameter);
+    QVERIFY(kind<QLineEdit>(f.get(), "txtCode")
+                ->text()
+                .startsWith(platform::fileNameOf(werkzeug) + " " + parameter));
+    QCOMPARE(u.store().read("TreskoLastKomprimierProg"), absolut(werkzeug));
+    QCOMPARE(u.store().read("TreskoLastParameter"), parameter);
 }
 
 void TstZipForm::listenUeberNeustart() {
@@ -384,7 +447,7 @@ void TstZipForm::quellordnerWaehlen() {
     QCOMPARE(kind<QComboBox>(f.get(), "txtQuellpfad")->currentText(), QStringLiteral("/daten/mit blank/"));
     QCOMPARE(f->quellOrdner(), QStringLiteral("/daten/mit blank/"));
     QCOMPARE(u.store().read("TreskoQuellpfad"), QStringLiteral("/daten/mit blank/"));
-    QVERIFY(kind<QLineEdit>(f.get(), "txtCode")->text().endsWith(" /daten/mit blank/*"));
+    QVERIFY(kind<QLineEdit>(f.get(), "txtCode")->text().endsWith(" \"/daten/mit blank/*\""));
 }
 
 void TstZipForm::pfadVerlassen_data() {
@@ -492,7 +555,8 @@ void TstZipForm::adminNeustart() {
     } else {
         QTRY_VERIFY(!TreskoUmgebung::stubArgumente(pkexec).isEmpty());
         const QStringList args = TreskoUmgebung::stubArgumente(pkexec);
-        QCOMPARE(args.last(), QCoreApplication::applicationFilePath());
+        QCOMPARE(args.at(args.size() - 2), QCoreApplication::applicationFilePath());
+        QCOMPARE(args.last(), "--einstellungen=" + u.pfad("home/.config"));
         QVERIFY(args.first().endsWith("/env"));
         QVERIFY(!f->isVisible());
         // The settings were stored, and the copy found the lock free.
@@ -506,6 +570,114 @@ void TstZipForm::adminNeustart() {
     }
     qputenv("PATH", altPath);
     QApplication::setQuitOnLastWindowClosed(true);
+}
+
+void TstZipForm::neustartArbeitetMitDenEinstellungenDesBenutzers() {
+    TreskoUmgebung u;
+    // The real settings folder below the user's configuration folder, as the restarted copy finds it.
+    platform::SettingsStore::setFolderForTests({});
+    const QByteArray altPath = qgetenv("PATH");
+    QDir().mkpath(u.pfad("pfad"));
+    QDir().mkpath(u.pfad("root"));
+    // Like pkexec: a clean environment with root's home, the asking user named in PKEXEC_UID; the
+    // program it starts is Tresko in place of this test.
+    const QString pkexec = u.skriptWerkzeug(
+        "pfad/pkexec",
+        "n=$#\nfor a in \"$@\"; do [ \"$a\" = \"" + QCoreApplication::applicationFilePath().toUtf8() +
+            "\" ] && a=\"" FOLIVO_BIN_DIR "/Tresko\"; set -- \"$@\" \"$a\"; done\nshift $n\n"
+            "exec env -i HOME=\"" +
+            u.pfad("root").toUtf8() +
+            "\" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen FOLIVO_TEST=1 PKEXEC_UID=$(id -u) \"$@\"");
+    qputenv("PATH", u.pfad("pfad").toUtf8() + ":/usr/bin:/bin");
+    auto f = u.laden();
+    QMenu* menu = kind<QToolButton>(f.get(), "Command_Packen")->menu();
+    menu->actions().first()->trigger();
+    auto* prozess = f->findChild<QProcess*>();
+    QVERIFY(prozess);
+    QVERIFY(prozess->waitForStarted());
+
+    // The restarted copy shows its command line and so stores its last tool: in the user's folder,
+    // in the settings file of the folder it lies in.
+    const QString seineEinstellungen =
+        platform::SettingsStore(ProgrammOrdnerNameAus(QStringLiteral(FOLIVO_BIN_DIR))).fileName();
+    QVERIFY(seineEinstellungen.startsWith(u.pfad("home/.config/Folivo/")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seineEinstellungen), 30000);
+    // Nothing lands in root's configuration folder.
+    QVERIFY(!QFileInfo::exists(u.pfad("root/.config")));
+    QCOMPARE(prozess->state(), QProcess::Running);
+    prozess->terminate();
+    QVERIFY(prozess->waitForFinished(30000));
+    Q_UNUSED(pkexec);
+    qputenv("PATH", altPath);
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+void TstZipForm::dateienGehenZurueck() {
+    if (::geteuid() != 0)
+        QSKIP("only root can give files to another user");
+    TreskoUmgebung u;
+    const QString ordner = u.pfad("config/");
+    QFile(ordner + "Projekt.ini").open(QIODevice::WriteOnly);
+    QFile(u.pfad("fremd")).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::link(u.pfad("fremd"), ordner + "verweis"));
+    QFile(ordner + "anderer.ini").open(QIODevice::WriteOnly);
+    QCOMPARE(::chown(QFile::encodeName(ordner + "anderer.ini").constData(), 1234, 1234), 0);
+    auto besitzer = [](const QString& pfad) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(pfad).constData(), &info) == 0 ? int(info.st_uid) : -1;
+    };
+
+    // Root without a user who asked keeps everything.
+    dateienZurueckgeben();
+    QCOMPARE(besitzer(ordner + "Projekt.ini"), 0);
+    qputenv("PKEXEC_UID", "65534");
+    dateienZurueckgeben();
+    qunsetenv("PKEXEC_UID");
+    QCOMPARE(besitzer(ordner), 65534);
+    QCOMPARE(besitzer(ordner + "Projekt.ini"), 65534);
+    QCOMPARE(besitzer(ordner + "verweis"), 65534);
+    // A link is not followed, and what another user owns stays so.
+    QCOMPARE(besitzer(u.pfad("fremd")), 0);
+    QCOMPARE(besitzer(ordner + "anderer.ini"), 1234);
+}
+
+void TstZipForm::einstellungenPruefen_data() {
+    QTest::addColumn<QStringList>("argumente"); // "@" stands for the temporary folder
+    QTest::addColumn<bool>("erlaubt");
+    QTest::addColumn<QString>("ordner");
+
+    QTest::newRow("none named") << QStringList{"Tresko"} << true << "";
+    QTest::newRow("own folder") << QStringList{"Tresko", "--einstellungen=@/eigen"} << true << "@/eigen";
+    QTest::newRow("missing folder") << QStringList{"Tresko", "--einstellungen=@/fehlt"} << false << "";
+    QTest::newRow("relative") << QStringList{"Tresko", "--einstellungen=eigen"} << false << "";
+    QTest::newRow("a way round") << QStringList{"Tresko", "--einstellungen=@/eigen/../eigen"} << false << "";
+    QTest::newRow("a link to an own folder")
+        << QStringList{"Tresko", "--einstellungen=@/verweis"} << false << "";
+    QTest::newRow("a file") << QStringList{"Tresko", "--einstellungen=@/datei"} << false << "";
+    QTest::newRow("named twice") << QStringList{"Tresko", "--einstellungen=@/eigen",
+                                                "--einstellungen=@/eigen"}
+                                 << false << "";
+    if (::getuid() != 0)
+        QTest::newRow("root's folder") << QStringList{"Tresko", "--einstellungen=/root"} << false << "";
+}
+
+void TstZipForm::einstellungenPruefen() {
+    QFETCH(QStringList, argumente);
+    QFETCH(bool, erlaubt);
+    QFETCH(QString, ordner);
+    QTemporaryDir tmp;
+    QVERIFY(QDir(tmp.path()).mkpath("eigen"));
+    QVERIFY(QFile::link(tmp.path() + "/eigen", tmp.path() + "/verweis"));
+    QFile datei(tmp.path() + "/datei");
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    argumente.replaceInStrings("@", tmp.path());
+    // Only root believes PKEXEC_UID; for anyone else it changes nothing.
+    qputenv("PKEXEC_UID", "0");
+    QString genommen, fehler;
+    QCOMPARE(backup::einstellungenPruefen(argumente, &genommen, &fehler), erlaubt);
+    qunsetenv("PKEXEC_UID");
+    QCOMPARE(genommen, QString(ordner).replace("@", tmp.path()));
+    QCOMPARE(fehler.isEmpty(), erlaubt);
 }
 
 void TstZipForm::zweiterStartEndetStill() {
@@ -580,6 +752,12 @@ void TstZipForm::hilfeUndVerweise() {
         QStringLiteral(
             "Tresko.exe sichert jeden Ordner (inkl. Unterordner) in welchen es zuvor hinein kopiert wurde!"));
     QCOMPARE(zeilen.last(), QStringLiteral("a -r"));
+    // The tools offered here with their parameters, and the log where the mirror really writes it.
+    QCOMPARE(zeilen.mid(8, 5), QStringList({"rsync:", rsyncParameter(), "", "cp:", CpParameter}));
+    QVERIFY(zeilen.at(9).endsWith("--log-file=" + u.pfad("home/Tresko.log")));
+    for (const QString& zeile : zeilen)
+        QVERIFY2(!zeile.contains("Robocopy") && !zeile.contains("Xcopy") && !zeile.contains("C:\\"),
+                 qPrintable(zeile));
 
     platform::setShellRecorderForTests(true);
     platform::clearShellCalls();

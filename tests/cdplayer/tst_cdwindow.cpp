@@ -8,6 +8,7 @@
 #include "platform/AnsiText.h"
 #include "platform/HelpWindow.h"
 #include "platform/Paths.h"
+#include "platform/TestSeam.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace cdplayer;
@@ -49,6 +51,7 @@ private slots:
         platform::setWindowsFolder(m_dir.path());
         m_ini = m_dir.path() + QStringLiteral("/cdplayer.ini");
         QFile::remove(m_ini);
+        QDir().rmdir(m_ini);
     }
 
     void withoutDriveShowsUnknown() {
@@ -64,6 +67,20 @@ private slots:
         QCOMPARE(w.Slider1->value(), 0);
         QVERIFY(w.picCalendar->cells().isEmpty());
         snapshot(w, "rotundo-no-drive");
+
+        // The empty list and Play say that there is nothing to play from.
+        QCOMPARE(w.cmbDrives->currentIndex(), -1);
+        QCOMPARE(w.cmbDrives->placeholderText(), QString("kein Laufwerk"));
+        const QImage gezeigt = w.cmbDrives->grab().toImage();
+        w.cmbDrives->setPlaceholderText(QString());
+        QVERIFY(w.cmbDrives->grab().toImage() != gezeigt);
+        w.cmbDrives->setPlaceholderText("kein Laufwerk");
+        platform::clearShownLog();
+        platform::enqueueAnswer("Ok");
+        w.cmdPlay->click();
+        QCOMPARE(platform::shownLog().size(), 1);
+        QCOMPARE(platform::shownLog().first().at(2), KeinLaufwerkText);
+        QVERIFY(KeinLaufwerkText.startsWith("Es wurde kein CD-Laufwerk und kein CD-Abbild gefunden."));
     }
 
     void f1ShowsTheHelp() {
@@ -168,6 +185,73 @@ private slots:
         QVERIFY(w.player()->timersActive());
         w.cmdPlay->click();
         QTRY_COMPARE_WITH_TIMEOUT(w.imgPlayStatus->property("image").toString(), QString("playing"), 2000);
+    }
+
+    void longTitleAndSavedTitleShowWhole() {
+        setDiscImage(twelveTracks());
+        frmMain w;
+        w.show();
+        // Saved in the editor, the titles show at once.
+        QTimer::singleShot(0, &w, [&] {
+            auto* editor = qobject_cast<frmCDInfo*>(QApplication::activeModalWidget());
+            QVERIFY(editor);
+            editor->txtTitle->setText("Die schönsten Lieder aus aller Welt");
+            editor->txtArtist->setText("Großes Rundfunkorchester");
+            editor->lvTracks->topLevelItem(0)->setText(0, "Ouvertüre");
+            editor->cmdSave->click();
+        });
+        w.mnuCDEdit->trigger();
+        QCOMPARE(w.lblCDTitle->property("caption").toString(),
+                 QString("Die schönsten Lieder aus aller Welt (Großes Rundfunkorchester)"));
+        QVERIFY(w.lblCDTitle->text().startsWith("Die sch"));
+        QCOMPARE(w.lblTrackName->text(), QString("Ouvertüre"));
+        QVERIFY(w.lblCDExtraInfo->text().startsWith("Found"));
+
+        // As after a restart: the long title ends before the track grid, and the slider's end is free.
+        frmMain again;
+        again.show();
+        QCOMPARE(again.lblCDTitle->property("caption"), w.lblCDTitle->property("caption"));
+        for (const QWidget* label : {again.lblCDTitle, again.lblTrackName, again.lblCDExtraInfo})
+            QVERIFY(label->geometry().right() < again.picCalendar->x());
+        const QRect slider(again.Slider1->mapTo(&again, QPoint(0, 0)), again.Slider1->size());
+        for (const QWidget* child : again.findChildren<QWidget*>()) {
+            if (child->isVisible() && child->parentWidget() == again.Slider1->parentWidget() &&
+                child != again.Slider1)
+                QVERIFY2(!QRect(child->mapTo(&again, QPoint(0, 0)), child->size()).intersects(slider),
+                         child->metaObject()->className());
+        }
+        snapshot(again, "rotundo-long-title");
+    }
+
+    void failedSaveKeepsWhatWasTyped() {
+        setDiscImage(twelveTracks());
+        frmMain w;
+        // A folder where the file should be: the file cannot be written.
+        QVERIFY(QDir().mkdir(m_ini));
+        frmCDInfo editor(w.player(), &w);
+        editor.show();
+        editor.txtTitle->setText("Neu");
+        editor.lvTracks->topLevelItem(1)->setText(0, "Zweiter");
+        platform::clearShownLog();
+        platform::enqueueAnswer("Ok");
+        editor.cmdSave->click();
+        QCOMPARE(platform::shownLog().size(), 1);
+        QVERIFY2(platform::shownLog().first().at(2).startsWith(
+                     "Die Titel der CD konnten nicht gespeichert werden."),
+                 qPrintable(platform::shownLog().first().at(2)));
+        // The dialog stays with what was typed; the control keeps what it had.
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.txtTitle->text(), QString("Neu"));
+        QCOMPARE(editor.lvTracks->topLevelItem(1)->text(0), QString("Zweiter"));
+        QCOMPARE(w.player()->iniCDTitle(), QString());
+        QCOMPARE(w.player()->iniTrackName(2), QString("Track 2"));
+
+        // Once the file can be written, the same dialog saves what was typed.
+        QVERIFY(QDir().rmdir(m_ini));
+        editor.cmdSave->click();
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(w.player()->iniCDTitle(), QString("Neu"));
+        QCOMPARE(w.player()->iniTrackName(2), QString("Zweiter"));
     }
 
     void editorSavesAndCancels() {

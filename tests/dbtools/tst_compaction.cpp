@@ -140,9 +140,9 @@ private slots:
                      << Expected{"temponäre Datenbank gelöscht.", black};
         expected << Expected{"Datenbank sichern...", blue} << Expected{"Datenbank gesichert nach...", black}
                  << Expected{backup(), black} << Expected{"Datenbank komprimieren...", blue}
-                 << Expected{"Datenbank komprimiert.", black} << Expected{"Datenbank löschen...", blue}
-                 << Expected{"Datenbank gelöscht.", black} << Expected{"Datenbank umbenennen...", blue}
-                 << Expected{"Datenbank umbenannt.", black} << Expected{"Datenbank öffnen...", blue}
+                 << Expected{"Datenbank komprimiert.", black}
+                 << Expected{"Datenbank durch die komprimierte Fassung ersetzen...", blue}
+                 << Expected{"Datenbank ersetzt.", black} << Expected{"Datenbank öffnen...", blue}
                  << Expected{"Datenbank geöffnet.", black} << Expected{"Datenbank inizialisieren...", blue}
                  << Expected{"Datenbank inizialisiert.", black} << Expected{"Datenbank geschlossen.", black}
                  << Expected{"Datenbankgröße vor der Komprimierung: " + dbtools::sizeText(before.size()),
@@ -302,7 +302,8 @@ private slots:
         const QString title = QStringLiteral("Eingabe während der Komprimierung");
         QProcess writer;
         dbtools::setStepHookForTests([&](const QString& point) {
-            if (point != QLatin1String("Datenbank umbenennen...") || writer.state() != QProcess::NotRunning)
+            if (point != QLatin1String("Datenbank durch die komprimierte Fassung ersetzen...") ||
+                writer.state() != QProcess::NotRunning)
                 return;
             writer.start(QStringLiteral(DATABASE_WRITER), {m_db, title});
             QVERIFY(writer.waitForStarted());

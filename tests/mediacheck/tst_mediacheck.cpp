@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +14,7 @@ private slots:
     void cleanup();
     void pruefung_data();
     void pruefung();
+    void paketStimmt();
     void programmEndet();
 };
 
@@ -56,11 +58,32 @@ void TstMediaCheck::pruefung() {
     const QList<QStringList> gezeigt = platform::shownLog();
     QCOMPARE(gezeigt.size(), meldung ? 1 : 0);
     if (meldung) {
-        QCOMPARE(gezeigt.first().at(1), QStringLiteral("Folivo 2012"));
-        QCOMPARE(gezeigt.first().at(2),
-                 QStringLiteral(
-                     "Auf Ihrem System ist der MS Windows Media Player 10 oder höher nicht installiert!"));
+        // It names what this system lacks and where to get it, not the earlier platform's player.
+        QCOMPARE(gezeigt.first().at(1), QStringLiteral("Quandel"));
+        QCOMPARE(
+            gezeigt.first().at(2),
+            QStringLiteral("Auf Ihrem System ist die Medienwiedergabe von Qt Multimedia nicht installiert!"
+                           "\r\n\r\nSie kommt mit dem Debian-Paket \"libqt6multimedia6\"."));
     }
+}
+
+void TstMediaCheck::paketStimmt() {
+    // The package the box names is the one that brings the backends on this system.
+    const QString dpkg = QStandardPaths::findExecutable("dpkg");
+    QStringList plugins;
+    for (const QString& ordner : mediacheck::pluginOrdner()) {
+        for (const QString& name : QDir(ordner).entryList({"*.so"}, QDir::Files))
+            plugins << ordner + name;
+    }
+    if (dpkg.isEmpty() || plugins.isEmpty())
+        QSKIP("no dpkg or no multimedia backend installed here");
+    QProcess abfrage;
+    abfrage.start(dpkg, QStringList{"-S"} + plugins);
+    QVERIFY(abfrage.waitForFinished(60000));
+    const QString antwort = QString::fromLocal8Bit(abfrage.readAllStandardOutput());
+    for (const QString& zeile : antwort.split('\n', Qt::SkipEmptyParts))
+        QVERIFY2(zeile.startsWith("libqt6multimedia6:"), qPrintable(zeile));
+    QVERIFY(mediacheck::FehltText.contains("\"libqt6multimedia6\""));
 }
 
 void TstMediaCheck::programmEndet() {

@@ -1,3 +1,4 @@
+#include "backup/AdminNeustart.h"
 #include "backup/TreskoModul.h"
 #include "backup/ZipForm.h"
 #include "platform/Paths.h"
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
     platform::loadGermanTranslations();
     platform::applySuiteVersion();
     QApplication::setApplicationName(QStringLiteral("Tresko"));
+
+    // A copy restarted with administrator rights works on the settings of the user who asked.
+    if (!backup::benutzerEinstellungenUebernehmen(QApplication::arguments()))
+        return 1;
 
     // A second start ends at once, without a window or a message.
     platform::SingleInstance instanz(backup::instanzName(platform::programFolder()));
