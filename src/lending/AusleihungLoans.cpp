@@ -162,8 +162,9 @@ void frmAusleihung::mnuExit_Click() {
         // A box closed by its frame is no answer: the command ends as on "Exit".
         if (answer == QLatin1String("Exit") || answer.isEmpty())
             return;
-        if (answer == QLatin1String("Ja"))
-            AusleihungSpeichern();
+        // A record that could not be stored keeps the window open with what was typed.
+        if (answer == QLatin1String("Ja") && !AusleihungSpeichern())
+            return;
     }
     m_state.SqlAnweisung.clear();
     close();

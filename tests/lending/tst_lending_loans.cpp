@@ -39,6 +39,7 @@ private slots:
     void saveQuestionBeforeLoan();
     void saveQuestionOnExit_data();
     void saveQuestionOnExit();
+    void exitKeepsWhatCouldNotBeStored();
     void customerFieldsStoredAsShown_data();
     void customerFieldsStoredAsShown();
     void olderDatabaseStoresWhatItHas();
@@ -250,6 +251,28 @@ void TestLendingLoans::saveQuestionOnExit() {
         QCOMPARE(desk.window->kunde(7), QString("Muster"));
         QVERIFY(desk.window->DatensatzSpeichernFragen);
     }
+}
+
+void TestLendingLoans::exitKeepsWhatCouldNotBeStored() {
+    LendingFixture fx;
+    Desk desk(fx);
+    desk.type(7, "Muster");
+    desk.window->DatensatzSpeichernFragen = true;
+    {
+        // Another program took the loan table away meanwhile.
+        data::Database db;
+        QVERIFY(db.open(desk.path));
+        QVERIFY(db.execute("drop table Ausleihtabelle"));
+    }
+    kit::clearMsgVemoCalls();
+    platform::enqueueAnswer("Ja");
+    platform::enqueueAnswer("Ok");
+    desk.click(13);
+    QCOMPARE(kit::msgVemoCalls().size(), 2);
+    QCOMPARE(kit::msgVemoCalls().last().title, QString("frmAusleihung_AusleihungSpeichern"));
+    QVERIFY(desk.window->isVisible());
+    QCOMPARE(desk.window->kunde(7), QString("Muster"));
+    QVERIFY(desk.window->DatensatzSpeichernFragen);
 }
 
 void TestLendingLoans::customerFieldsStoredAsShown_data() {
