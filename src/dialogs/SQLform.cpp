@@ -6,6 +6,7 @@
 #include "kit/Gradient.h"
 #include "kit/Helpers.h"
 #include "kit/MsgVemo.h"
+#include "kit/Wheel.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "viewer/ViewerState.h"
@@ -246,6 +247,22 @@ void SQLform::closeEvent(QCloseEvent* event) {
     if (!m_leaving)
         m_state.SqlAnweisung.clear();
     QDialog::closeEvent(event);
+}
+
+void SQLform::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            kit::WheelMouseAn(this);
+        else
+            kit::WheelMouseAus();
+    }
+    QDialog::changeEvent(event);
+}
+
+void SQLform::hideEvent(QHideEvent* event) {
+    // However the dialog goes, its lists are no longer hooked.
+    kit::WheelMouseAus();
+    QDialog::hideEvent(event);
 }
 
 void SQLform::resizeEvent(QResizeEvent* event) {

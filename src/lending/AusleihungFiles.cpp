@@ -87,6 +87,8 @@ bool frmAusleihung::openLendingDatabase(const QString& path, QString* error) {
     QCoreApplication::processEvents();
     m_data1->setDatabaseName(path);
     if (requery(bookLoanQuery())) {
+        // A loan chosen in the other database is none of this one.
+        entriesFromNoLoan();
         QCoreApplication::processEvents();
         return true;
     }

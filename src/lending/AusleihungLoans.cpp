@@ -27,23 +27,14 @@ QString stored(int field, const QString& text) {
     return field <= 2 ? alsDatumstext(text) : text;
 }
 
-QString notStoredText(const LoanStore& store, const QString& what) {
-    if (store.lockedByOther())
-        return store.lastError().text() +
-               QStringLiteral(
-                   "\r\n\r\nDie Ausleihdatenbank wird gerade von einem anderen Programm benutzt. %1 "
-                   "wurde nicht gespeichert; bitte versuchen Sie es gleich noch einmal.")
-                   .arg(what);
-    return store.lastError().text() + QStringLiteral("\r\n\r\n%1 wurde nicht gespeichert.").arg(what);
-}
-
 } // namespace
 
 void frmAusleihung::Ausleihen() {
     if (DatensatzSpeichernFragen) {
         const QString answer =
             ask(this, QStringLiteral("Datensatz speichern?"), 32, QStringLiteral("Sicherheitsabfrage"));
-        if (answer == QLatin1String("Exit"))
+        // A box closed by its frame is no answer: the command ends as on "Exit".
+        if (answer == QLatin1String("Exit") || answer.isEmpty())
             return;
         if (answer == QLatin1String("Ja"))
             AusleihungSpeichern();
@@ -86,6 +77,7 @@ bool frmAusleihung::AusleihungSpeichern() {
     QCoreApplication::processEvents();
     mnuSpalteAutosize();
     DatensatzSpeichernFragen = false;
+    entriesFromNoLoan();
     return true;
 }
 
@@ -122,7 +114,7 @@ void frmAusleihung::Rueckgabe() {
             changed.insert(column, now);
     }
     LoanStore store(*db);
-    if (!store.bookReturn(rowid, columns, shown, changed)) {
+    if (!store.updateShownLoan(rowid, columns, shown, changed)) {
         txtText[1]->setText(remembered);
         setKunde(1, remembered);
         showError(notStoredText(store, QStringLiteral("Das Rückgabedatum")),
@@ -133,12 +125,7 @@ void frmAusleihung::Rueckgabe() {
     requery(customerQuery());
     MSFlexGrid1->setUpdatesEnabled(true);
     QCoreApplication::processEvents();
-    if (m_grid->rows() > 1) {
-        m_grid->setRow(1);
-        if (m_data1->absolutePosition() != 0)
-            m_data1->setAbsolutePosition(0);
-        copyBoundToEntries(true);
-    }
+    firstRowToEntries();
 }
 
 void frmAusleihung::TextfelderLeeren() {
@@ -147,6 +134,7 @@ void frmAusleihung::TextfelderLeeren() {
     setDateColours();
     setKunde(0, Datumstext(heute()));
     setKunde(2, Datumstext(heute().addDays(AusleihTage)));
+    entriesFromNoLoan();
 }
 
 void frmAusleihung::mnuAktualisieren_Click() {
@@ -161,6 +149,8 @@ void frmAusleihung::mnuAktualisieren_Click() {
     setDateColours();
     setBookFields();
     presetDates();
+    // The emptied fields belong to no loan: they never overwrite the first row.
+    entriesFromNoLoan();
     mnuSpalteAutosize();
     QApplication::restoreOverrideCursor();
 }
@@ -169,10 +159,12 @@ void frmAusleihung::mnuExit_Click() {
     if (DatensatzSpeichernFragen) {
         const QString answer =
             ask(this, QStringLiteral("Datensatz speichern?"), 32, QStringLiteral("Sicherheitsabfrage"));
-        if (answer == QLatin1String("Exit"))
+        // A box closed by its frame is no answer: the command ends as on "Exit".
+        if (answer == QLatin1String("Exit") || answer.isEmpty())
             return;
-        if (answer == QLatin1String("Ja"))
-            AusleihungSpeichern();
+        // A record that could not be stored keeps the window open with what was typed.
+        if (answer == QLatin1String("Ja") && !AusleihungSpeichern())
+            return;
     }
     m_state.SqlAnweisung.clear();
     close();

@@ -73,36 +73,55 @@ void frmAusleihung::firstRowToEntries() {
     m_grid->setRow(1);
     if (m_data1->absolutePosition() != 0)
         m_data1->setAbsolutePosition(0);
-    for (int i = 0; i < m_grid->cols() && i < 15; ++i)
-        setKunde(i, txtText[i]->text());
+    copyBoundToEntries(true);
 }
 
 void frmAusleihung::mnuAenderungSpeichern_Click() {
+    const QString title = QStringLiteral("Nachträgliche Änderungen speichern");
+    data::Database* db = m_data1->database();
+    // Changes go only to a loan chosen in the table; the fields stay as typed where there is none.
+    if (!db || !db->isOpen() || m_entryLoan < 0 || onCustomerList()) {
+        const QString text =
+            onCustomerList() && m_data1->isOpen()
+                ? QStringLiteral("In der Kundenliste können keine Änderungen gespeichert werden.\r\n\r\n"
+                                 "Bitte lassen Sie die Ausleihungen anzeigen (Menüpunkt 'Optionen/alle Daten "
+                                 "anzeigen'), wählen Sie die Ausleihung in der Tabelle aus und geben Sie die "
+                                 "Änderungen dann ein.")
+                : QStringLiteral("Es ist keine Ausleihung gewählt, in der die Änderungen gespeichert werden "
+                                 "könnten.\r\n\r\nBitte wählen Sie die Ausleihung zuerst in der Tabelle aus "
+                                 "und geben Sie die Änderungen dann ein.");
+        kit::MsgVemo(this, text, 3, 0, title, 1, kWarnBack, kText);
+        return;
+    }
     if (!confirmed(this, QStringLiteral("Datenänderung speichern?"), 2, QStringLiteral("Sicherheitsabfrage"),
                    kAskBack))
         return;
     const QString kd = kunde(3);
     const QString name = kunde(7);
-    const bool writable = !onCustomerList() && m_data1->hasCurrentRecord();
-    for (int i = 0; i < m_grid->cols() && i < kFelder; ++i) {
+    // Only what was typed after the loan was chosen: the book fields keep the loan's book, and
+    // fields a command filled in for a new loan leave the loan alone.
+    QVariantMap changed;
+    for (int i = 0; i < kFelder; ++i) {
+        const QString& column = feldSpalten().at(i);
+        if (!m_typed.test(size_t(i)) || !m_entryColumns.contains(column))
+            continue;
         QString value = kunde(i);
-        setKunde(i, QString());
         if (value.isEmpty())
             value = QStringLiteral(" ");
         else if (i <= 2 && value != QLatin1String(" "))
             value = alsDatumstext(value);
-        txtText[i]->setText(value);
-        const QString& column = feldSpalten().at(i);
-        if (writable && m_data1->fieldNames().contains(column, Qt::CaseInsensitive) &&
-            m_data1->fieldText(column) != value)
-            m_data1->setField(column, value);
+        changed.insert(column, value);
     }
-    if (writable && m_data1->isDirty() && !m_data1->updateRecord()) {
-        showError(m_data1->lastError().text() +
-                      QStringLiteral("\r\n\r\nDie Änderung wurde nicht gespeichert."),
+    m_data1->updateRecord();
+    LoanStore store(*db);
+    if (!store.updateShownLoan(m_entryLoan, m_entryColumns, m_entryShown, changed)) {
+        showError(notStoredText(store, QStringLiteral("Die Änderung")),
                   QStringLiteral("frmAusleihung_mnuAenderungSpeichern_Click"));
         return;
     }
+    for (int i = 0; i < m_grid->cols() && i < kFelder; ++i)
+        setKunde(i, QString());
+    entriesFromNoLoan();
     const bool byName = kd.isEmpty() || kd == QLatin1String(" ");
     requery(QStringLiteral("select * from Ausleihtabelle where %1 like %2 order by KD DESC")
                 .arg(byName ? QStringLiteral("Name") : QStringLiteral("KD"),

@@ -4,6 +4,7 @@
 
 #include "data/DataControl.h"
 #include "data/Database.h"
+#include "data/GridModel.h"
 #include "dialogs/SQLform.h"
 #include "kit/MsgVemo.h"
 #include "platform/Paths.h"
@@ -84,7 +85,17 @@ void frmAusleihung::mnuSQLanweisung_Click() {
                      QStringLiteral("SQL-Befehl ausgeführt"), 1, kit::defaultBackColor(),
                      kit::defaultForeColor());
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        requery(m_data1->recordSource()); // the rows shown may have changed
+        // The grid shows what the database holds now; where its query no longer runs (the table
+        // was dropped) it shows no rows of a table that is gone, and says why.
+        if (!requery(m_data1->recordSource())) {
+            const QString error = m_data1->lastError().text();
+            m_data1->close();
+            m_model->reload();
+            entriesFromNoLoan();
+            AnzahlDatensaetze();
+            showError(error, title);
+            return;
+        }
     }
     mnuSpalteAutosize();
     QApplication::restoreOverrideCursor();

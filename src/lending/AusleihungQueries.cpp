@@ -60,14 +60,7 @@ void frmAusleihung::showDueDates(const QString& sql) {
     // A statement the database refuses (an older file) shows nothing; the steps after it run.
     requery(sql);
     QCoreApplication::processEvents();
-    if (m_grid->rows() - 1 >= 1) {
-        m_grid->setRow(1);
-        if (m_data1->absolutePosition() != 0)
-            m_data1->setAbsolutePosition(0);
-        for (int i = 0; i < m_grid->cols() && i < kFelder; ++i)
-            if (i < 15)
-                setKunde(i, txtText[i]->text());
-    }
+    firstRowToEntries();
     AnzahlDatensaetze();
 }
 
@@ -114,6 +107,7 @@ void frmAusleihung::mnuSuchen_Click() {
             setKunde(i, txtText[i]->text());
         setDateColours();
         presetDates();
+        entriesFromLoan();
     }
     mnuSpalteAutosize();
 }

@@ -20,6 +20,16 @@ void setStepHookForTests(std::function<void(const char*)> hook) {
     g_stepHook = std::move(hook);
 }
 
+QString notStoredText(const LoanStore& store, const QString& what) {
+    if (store.lockedByOther())
+        return store.lastError().text() +
+               QStringLiteral(
+                   "\r\n\r\nDie Ausleihdatenbank wird gerade von einem anderen Programm benutzt. %1 "
+                   "wurde nicht gespeichert; bitte versuchen Sie es gleich noch einmal.")
+                   .arg(what);
+    return store.lastError().text() + QStringLiteral("\r\n\r\n%1 wurde nicht gespeichert.").arg(what);
+}
+
 const QStringList& feldSpalten() {
     static const QStringList columns = {
         QStringLiteral("Ausleihung"), QStringLiteral("Zurueck"), QStringLiteral("Rueckgabe"),
@@ -125,8 +135,8 @@ bool LoanStore::appendLoans(const QList<QStringList>& rows, const std::function<
     return finish(true);
 }
 
-bool LoanStore::bookReturn(qint64 rowid, const QStringList& columns, const QVariantList& shown,
-                           const QVariantMap& newValues) {
+bool LoanStore::updateShownLoan(qint64 rowid, const QStringList& columns, const QVariantList& shown,
+                                const QVariantMap& newValues) {
     QStringList sets;
     QVariantList params;
     for (auto it = newValues.begin(); it != newValues.end(); ++it) {

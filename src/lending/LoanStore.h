@@ -35,11 +35,11 @@ public:
     // Appends all rows in one transaction, or none: also when `goOn` (asked between rows) says
     // to stop.
     bool appendLoans(const QList<QStringList>& rows, const std::function<bool(int done)>& goOn);
-    // Writes the new values (the return date among them) into exactly the row shown: its rowid
+    // Writes the new values (a return date, later changes) into exactly the row shown: its rowid
     // and every value it showed must still match, so a row changed or replaced meanwhile is not
     // touched.
-    bool bookReturn(qint64 rowid, const QStringList& columns, const QVariantList& shown,
-                    const QVariantMap& newValues);
+    bool updateShownLoan(qint64 rowid, const QStringList& columns, const QVariantList& shown,
+                         const QVariantMap& newValues);
 
     const data::DbError& lastError() const { return m_error; }
     bool lockedByOther() const { return m_locked; }
@@ -54,6 +54,9 @@ private:
     data::DbError m_error;
     bool m_locked = false;
 };
+
+// The German message for a write of `what` ("Die Ausleihung", ...) that the store refused.
+QString notStoredText(const LoanStore& store, const QString& what);
 
 // Called at the steps of a write (tests cut a program off there).
 void setStepHookForTests(std::function<void(const char*)> hook);

@@ -8,6 +8,7 @@
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
 #include "kit/MsgVemo.h"
+#include "kit/Wheel.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 #include "viewer/CatalogueWindow.h"
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
@@ -47,8 +49,17 @@ frmAusleihung::frmAusleihung(viewer::ViewerState& state, QWidget* parent)
     m_model = new data::GridModel(m_data1.get(), this);
     MSFlexGrid1->setModel(m_model);
     m_grid = new data::FlexGrid(MSFlexGrid1, m_model, this);
-    for (int i = 0; i < kFelder; ++i)
+    for (int i = 0; i < kFelder; ++i) {
         m_bound.addField(txtText[i], feldSpalten().at(i));
+        const auto typed = [this, i] {
+            if (!m_fillingEntries)
+                m_typed.set(size_t(i));
+        };
+        if (auto* info = qobject_cast<QPlainTextEdit*>(txtKunde[i]))
+            connect(info, &QPlainTextEdit::textChanged, this, typed);
+        else
+            connect(static_cast<QLineEdit*>(txtKunde[i]), &QLineEdit::textChanged, this, typed);
+    }
     connect(m_data1.get(), &data::DataControl::repositioned, this, &frmAusleihung::Data1_Reposition);
     connect(m_grid, &data::FlexGrid::rowColChange, this, &frmAusleihung::MSFlexGrid1_RowColChange);
     connectLendingCommands();
@@ -104,6 +115,7 @@ QString frmAusleihung::kunde(int i) const {
 }
 
 void frmAusleihung::setKunde(int i, const QString& text) {
+    const QScopedValueRollback filling(m_fillingEntries, true);
     if (auto* info = qobject_cast<QPlainTextEdit*>(txtKunde[i]))
         info->setPlainText(text);
     else
@@ -152,8 +164,14 @@ void frmAusleihung::Form_Activate() {
 }
 
 void frmAusleihung::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Form_Activate();
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            kit::WheelMouseAn(this);
+            Form_Activate();
+        } else {
+            kit::WheelMouseAus();
+        }
+    }
     QMainWindow::changeEvent(event);
 }
 
@@ -181,6 +199,30 @@ void frmAusleihung::copyBoundToEntries(bool withDates) {
     for (int i = withDates ? 0 : 3; i < m_grid->cols() && i < kFelder; ++i)
         if (i < 15)
             setKunde(i, txtText[i]->text());
+    entriesFromLoan();
+}
+
+void frmAusleihung::entriesFromLoan() {
+    entriesFromNoLoan();
+    data::Recordset* rs = m_data1->recordset();
+    // A row of the customer list is no loan.
+    if (!rs || !rs->isUpdatable() || !m_data1->hasCurrentRecord() || m_data1->bookmark() < 0)
+        return;
+    m_entryLoan = m_data1->bookmark();
+    const QStringList shown = m_data1->fieldNames();
+    for (const QString& column : feldSpalten()) {
+        if (!shown.contains(column, Qt::CaseInsensitive))
+            continue;
+        m_entryColumns << column;
+        m_entryShown << m_data1->field(column);
+    }
+}
+
+void frmAusleihung::entriesFromNoLoan() {
+    m_entryLoan = -1;
+    m_entryColumns.clear();
+    m_entryShown.clear();
+    m_typed.reset();
 }
 
 bool frmAusleihung::eventFilter(QObject* watched, QEvent* event) {
@@ -245,6 +287,7 @@ void frmAusleihung::Form_Resize() {
 }
 
 void frmAusleihung::closeEvent(QCloseEvent* event) {
+    kit::WheelMouseAus();
     if (!m_unloaded)
         Form_Unload();
     event->accept();

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <bitset>
 #include <memory>
 
 class QAction;
@@ -205,6 +206,10 @@ private:
     bool gridToolTip(QEvent* event);
     bool onCustomerList();
     void firstRowToEntries();
+    // The entry fields now hold the current loan (or no loan): later changes go to that loan,
+    // and only the fields typed into after this.
+    void entriesFromLoan();
+    void entriesFromNoLoan();
     void connectOutput();
     void alleDatenAnzeigen();
 
@@ -230,6 +235,13 @@ private:
     QWidget* m_client = nullptr;
     QPoint m_tipCell{-1, -1};
     std::array<int, 4> m_designWidths{}; // Info, Titel, search, filler button
+    // The loan whose values the entry fields were filled with: its rowid (-1 for none) and the
+    // values it showed then.
+    qint64 m_entryLoan = -1;
+    QStringList m_entryColumns;
+    QVariantList m_entryShown;
+    std::bitset<kFelder> m_typed; // entry fields the user changed since
+    bool m_fillingEntries = false;
 };
 
 } // namespace lending

@@ -1,12 +1,16 @@
 #include "DialogTestKit.h"
 #include "dialogs/SQLform.h"
 #include "dialogs/SortedList.h"
+#include "kit/Wheel.h"
 #include "viewer/ViewerState.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -65,6 +69,25 @@ private slots:
         QCOMPARE(form->ListSQL->texts(), shown);
         QVERIFY(form->optSql[0]->isChecked());
         QCOMPARE(boxesShown(), QStringList{});
+    }
+
+    void wheelMovesTheListOneLine() {
+        QByteArray bytes;
+        for (int i = 0; i < 40; ++i)
+            bytes += "select * from Buch where ID = " + QByteArray::number(100 + i) + "\r\n";
+        DialogHome::write(file(), bytes);
+        auto form = open();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QListWidget* list = form->ListSQL;
+        auto top = [list] { return list->indexAt(QPoint(1, 1)).row(); };
+        QCOMPARE(top(), 0);
+        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &e);
+        QCOMPARE(top(), 1);
+        form->hide();
+        QCOMPARE(kit::wheelMouseHookCount(), 0);
     }
 
     void bigFilesLoadWhole() {

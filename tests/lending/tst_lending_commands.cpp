@@ -7,9 +7,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <memory>
@@ -65,10 +68,13 @@ private slots:
     void statementShownInTheGrid();
     void statementExecuted_data();
     void statementExecuted();
+    void executeShowsWhatTheTableHolds_data();
+    void executeShowsWhatTheTableHolds();
     void failingStatementChangesNothing();
     void earlierStatementNotRunAgain();
     void quickStartGuide();
     void quickStartGuideMissing();
+    void shippedQuickStartGuide();
 };
 
 void TestLendingCommands::statementShownInTheGrid() {
@@ -103,6 +109,40 @@ void TestLendingCommands::statementExecuted() {
     QCOMPARE(LendingFixture::rows(d.path, {"Ort"}).count("X"), count);
     // The grid shows the changed rows.
     QCOMPARE(d.column("Ort").count("X"), count);
+}
+
+void TestLendingCommands::executeShowsWhatTheTableHolds_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("emptied") << "delete from Ausleihtabelle"
+                             << "3 Datensätze bearbeitet!" << false;
+    QTest::newRow("dropped") << "drop table Ausleihtabelle"
+                             << "0 Datensätze bearbeitet!" << true;
+}
+
+void TestLendingCommands::executeShowsWhatTheTableHolds() {
+    QFETCH(QString, sql);
+    QFETCH(QString, count);
+    QFETCH(bool, gone);
+    LendingFixture fx;
+    Desk d(fx, people());
+    QCOMPARE(d.column("Name").size(), 3);
+    answerStatement(sql, true, Leave::Ok);
+    platform::enqueueAnswer("Ok");
+    if (gone)
+        platform::enqueueAnswer("Ok");
+    run(*d.window, "mnuSQLanweisung");
+    const QList<kit::MsgVemoCall> boxes = kit::msgVemoCalls();
+    QCOMPARE(boxes.first().text, count);
+    QCOMPARE(boxes.size(), gone ? 2 : 1);
+    if (gone) {
+        QCOMPARE(boxes.last().title, QString("frmAusleihung_mnuSQLanweisung_Click"));
+        QVERIFY2(boxes.last().text.contains("Ausleihtabelle"), qPrintable(boxes.last().text));
+    }
+    // No row of the loans that went is left in view.
+    QCOMPARE(d.window->grid().rows() - 1, 0);
+    QCOMPARE(d.window->staBar[2]->text(), QString("Datensätze: 0"));
 }
 
 void TestLendingCommands::failingStatementChangesNothing() {
@@ -170,6 +210,33 @@ void TestLendingCommands::quickStartGuideMissing() {
     const kit::MsgVemoCall box = kit::msgVemoCalls().last();
     QCOMPARE(box.title, QString("frmAusleihung_mnuSchnellstart_Click"));
     QVERIFY(box.text.endsWith("\r\n\r\n" + fx.storage() + "schnellstart_folivo.pdf"));
+}
+
+void TestLendingCommands::shippedQuickStartGuide() {
+    LendingFixture fx;
+    Desk d(fx);
+    // The guide the build puts beside the programs.
+    const QString guide = QStringLiteral(FOLIVO_BIN_DIR "/schnellstart_folivo.pdf");
+    QVERIFY2(QFileInfo(guide).isFile(), qPrintable(guide));
+    platform::setProgramFolder(QStringLiteral(FOLIVO_BIN_DIR "/"));
+    platform::setShellRecorderForTests(true);
+    platform::clearShellCalls();
+    run(*d.window, "mnuSchnellstart");
+    QCOMPARE(platform::shellCalls(), QStringList{"open " + guide});
+    QVERIFY(kit::msgVemoCalls().isEmpty());
+
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed: the guide's text is not checked");
+    QProcess reader;
+    reader.start(pdftotext, {"-enc", "UTF-8", guide, "-"});
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(reader.exitCode(), 0);
+    // Lines may break anywhere between words.
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+    for (const char* part : {"Schnellstart", "Ein Buch ausleihen", "Ausleihung abschließen",
+                             "Rückgabedatum einfügen u. speichern", "Nachträgliche Änderungen speichern"})
+        QVERIFY2(text.contains(QString::fromUtf8(part)), part);
 }
 
 QTEST_MAIN(TestLendingCommands)

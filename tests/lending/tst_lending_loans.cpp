@@ -37,6 +37,9 @@ private slots:
     void infoQuestion();
     void saveQuestionBeforeLoan_data();
     void saveQuestionBeforeLoan();
+    void saveQuestionOnExit_data();
+    void saveQuestionOnExit();
+    void exitKeepsWhatCouldNotBeStored();
     void customerFieldsStoredAsShown_data();
     void customerFieldsStoredAsShown();
     void olderDatabaseStoresWhatItHas();
@@ -192,7 +195,7 @@ void TestLendingLoans::saveQuestionBeforeLoan_data() {
     QTest::addColumn<int>("rows");
     QTest::newRow("Exit: nothing") << "Exit" << 0;
     QTest::newRow("Nein: the loan") << "Nein" << 1;
-    QTest::newRow("closed: the loan") << "" << 1;
+    QTest::newRow("closed: nothing") << "" << 0;
     QTest::newRow("Ja: the fields first, then the loan") << "Ja" << 2;
 }
 
@@ -207,7 +210,7 @@ void TestLendingLoans::saveQuestionBeforeLoan() {
     platform::enqueueAnswer(answer);
     desk.click(10);
     QCOMPARE(LendingFixture::rows(desk.path, {"Name"}).size(), rows);
-    if (answer == "Exit") {
+    if (rows == 0) {
         QCOMPARE(desk.window->kunde(0), QString("01.12.2024"));
         QVERIFY(desk.window->DatensatzSpeichernFragen);
     } else {
@@ -216,6 +219,60 @@ void TestLendingLoans::saveQuestionBeforeLoan() {
     }
     if (answer == "Ja")
         QCOMPARE(LendingFixture::rows(desk.path, {"Ausleihung"}).first(), QString("2024.12.01"));
+}
+
+void TestLendingLoans::saveQuestionOnExit_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("Exit: stays open") << "Exit" << false << 0;
+    QTest::newRow("closed box: stays open") << "" << false << 0;
+    QTest::newRow("Nein: closes unsaved") << "Nein" << true << 0;
+    QTest::newRow("Ja: stores, then closes") << "Ja" << true << 1;
+}
+
+void TestLendingLoans::saveQuestionOnExit() {
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(int, rows);
+    LendingFixture fx;
+    Desk desk(fx);
+    desk.state.SqlAnweisung = "select * from Ausleihtabelle";
+    desk.type(7, "Muster");
+    desk.window->DatensatzSpeichernFragen = true;
+    kit::clearMsgVemoCalls();
+    platform::enqueueAnswer(answer);
+    desk.click(13);
+    QCOMPARE(kit::msgVemoCalls().first().text, QString("Datensatz speichern?"));
+    QCOMPARE(desk.window->isVisible(), !closed);
+    QCOMPARE(LendingFixture::rows(desk.path, {"Name"}).size(), rows);
+    QCOMPARE(desk.state.SqlAnweisung.isEmpty(), closed);
+    if (!closed) {
+        QCOMPARE(desk.window->kunde(7), QString("Muster"));
+        QVERIFY(desk.window->DatensatzSpeichernFragen);
+    }
+}
+
+void TestLendingLoans::exitKeepsWhatCouldNotBeStored() {
+    LendingFixture fx;
+    Desk desk(fx);
+    desk.type(7, "Muster");
+    desk.window->DatensatzSpeichernFragen = true;
+    {
+        // Another program took the loan table away meanwhile.
+        data::Database db;
+        QVERIFY(db.open(desk.path));
+        QVERIFY(db.execute("drop table Ausleihtabelle"));
+    }
+    kit::clearMsgVemoCalls();
+    platform::enqueueAnswer("Ja");
+    platform::enqueueAnswer("Ok");
+    desk.click(13);
+    QCOMPARE(kit::msgVemoCalls().size(), 2);
+    QCOMPARE(kit::msgVemoCalls().last().title, QString("frmAusleihung_AusleihungSpeichern"));
+    QVERIFY(desk.window->isVisible());
+    QCOMPARE(desk.window->kunde(7), QString("Muster"));
+    QVERIFY(desk.window->DatensatzSpeichernFragen);
 }
 
 void TestLendingLoans::customerFieldsStoredAsShown_data() {

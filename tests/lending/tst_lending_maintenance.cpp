@@ -51,6 +51,9 @@ private slots:
     void deleteNeedsYes();
     void deleteInCustomerListRefused();
     void laterChanges();
+    void laterChangesKeepTheLoansBook();
+    void laterChangesWithoutALoan_data();
+    void laterChangesWithoutALoan();
     void isbnHyphensRemoved();
     void helpOpensLendingPage();
     void customerNumbers_data();
@@ -173,6 +176,77 @@ void TestLendingMaintenance::laterChanges() {
     platform::enqueueAnswer("Nein");
     run(w, "mnuAenderungSpeichern");
     QVERIFY(!LendingFixture::rows(desk.path, {"Ort"}).contains("Wien"));
+}
+
+// Loans of books other than the one the catalogue shows (the Desk's "Effi Briest").
+QList<QVariantMap> otherBooks() {
+    QVariantMap roth = loan("1", "Roth", "2024.12.20", "Köln");
+    roth["ISBN"] = "3-10-038190-4";
+    roth["Autor"] = "Kafka, Franz";
+    roth["Titel"] = "Der Process";
+    roth["ISBN13"] = "978-3-10-038190-1";
+    QVariantMap berg = loan("2", "Berg", "2024.12.21", "Bonn");
+    berg["ISBN"] = "3-15-000007-5";
+    berg["Autor"] = "Goethe, Johann Wolfgang";
+    berg["Titel"] = "Faust";
+    return {roth, berg};
+}
+
+const QStringList kLoanColumns = {"Ausleihung", "Zurueck", "Rueckgabe", "KD",     "Name", "Ort",
+                                  "ISBN",       "Autor",   "Titel",     "ISBN13", "Info"};
+
+void TestLendingMaintenance::laterChangesKeepTheLoansBook() {
+    LendingFixture fx;
+    Desk desk(fx, otherBooks());
+    lending::frmAusleihung& w = *desk.window;
+    QTest::keyClick(&w, Qt::Key_F5);
+    desk.clickGridRow(desk.gridRowOf("Name", "Roth"));
+    desk.type(9, "Prag");
+    platform::enqueueAnswer("Ja");
+    run(w, "mnuAenderungSpeichern");
+    QCOMPARE(
+        LendingFixture::rows(desk.path, kLoanColumns),
+        (QStringList{"2024.11.01| |2024.12.20|1|Roth|Prag|3-10-038190-4|Kafka, Franz|Der Process|"
+                     "978-3-10-038190-1| ",
+                     "2024.11.01| |2024.12.21|2|Berg|Bonn|3-15-000007-5|Goethe, Johann Wolfgang|Faust| | "}));
+    QCOMPARE(desk.column("Titel"), QStringList{"Der Process"});
+}
+
+void TestLendingMaintenance::laterChangesWithoutALoan_data() {
+    QTest::addColumn<bool>("customerList");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("right after a refresh") << false << "Es ist keine Ausleihung gewählt";
+    QTest::newRow("in the customer list") << true << "In der Kundenliste";
+}
+
+void TestLendingMaintenance::laterChangesWithoutALoan() {
+    QFETCH(bool, customerList);
+    QFETCH(QString, told);
+    LendingFixture fx;
+    Desk desk(fx, otherBooks());
+    lending::frmAusleihung& w = *desk.window;
+    const QStringList before = LendingFixture::rows(desk.path, kLoanColumns);
+    QTest::keyClick(&w, Qt::Key_F5);
+    // The refresh's blanks alone are no change of the first loan: the user is told, not asked.
+    kit::clearMsgVemoCalls();
+    platform::enqueueAnswer("Ok");
+    run(w, "mnuAenderungSpeichern");
+    QCOMPARE(kit::msgVemoCalls().size(), 1);
+    QVERIFY2(kit::msgVemoCalls().first().text.startsWith("Es ist keine Ausleihung gewählt"),
+             qPrintable(kit::msgVemoCalls().first().text));
+    QCOMPARE(LendingFixture::rows(desk.path, kLoanColumns), before);
+    if (customerList) {
+        run(w, "mnuKundenliste");
+        desk.clickGridRow(1);
+    }
+    desk.type(9, "Prag");
+    kit::clearMsgVemoCalls();
+    platform::enqueueAnswer("Ok");
+    run(w, "mnuAenderungSpeichern");
+    QCOMPARE(kit::msgVemoCalls().size(), 1);
+    QVERIFY2(kit::msgVemoCalls().first().text.startsWith(told), qPrintable(kit::msgVemoCalls().first().text));
+    QCOMPARE(LendingFixture::rows(desk.path, kLoanColumns), before);
+    QCOMPARE(w.kunde(9), QString("Prag"));
 }
 
 void TestLendingMaintenance::isbnHyphensRemoved() {

@@ -3,6 +3,7 @@
 #include "LendingFixture.h"
 
 #include "kit/MsgVemo.h"
+#include "kit/Wheel.h"
 #include "platform/Twips.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -50,6 +52,7 @@ private slots:
     void letterFilter();
     void letterFilterRefusedInCustomerList();
     void buttonBar();
+    void wheelMovesTheGridOneRow();
     void screenshot();
 };
 
@@ -277,6 +280,33 @@ void TestLendingWindow::buttonBar() {
     QTest::mouseClick(w.cmdButton[13], Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QCOMPARE(fx.setting("frmAusleihungWindowState"), QString("0"));
+}
+
+void TestLendingWindow::wheelMovesTheGridOneRow() {
+    LendingFixture fx;
+    QList<QVariantMap> many;
+    for (int i = 0; i < 60; ++i)
+        many << person(QString("Kunde %1").arg(i, 2, 10, QChar('0')), "Bonn", "2024.12.01");
+    Desk desk(fx, many);
+    QTest::keyClick(desk.window.get(), Qt::Key_F5);
+    QTableView* grid = desk.window->MSFlexGrid1;
+    QCOMPARE(grid->rowAt(0), 0);
+    auto turn = [grid](int delta) {
+        QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &e);
+    };
+    // One notch, one row; the top row does not go above the first loan.
+    turn(-120);
+    QCOMPARE(grid->rowAt(0), 1);
+    turn(-120);
+    QCOMPARE(grid->rowAt(0), 2);
+    turn(120);
+    turn(120);
+    turn(120);
+    QCOMPARE(grid->rowAt(0), 0);
+    desk.window->close();
+    QCOMPARE(kit::wheelMouseHookCount(), 0);
 }
 
 void TestLendingWindow::screenshot() {
