@@ -181,9 +181,12 @@ int main(int argc, char* argv[]) {
         report("multi-term search (Autor, Verlag)", multi, shell(multiSql), multiSql);
     }
 
-    // Full-text search from the top: a hit near, a hit far, none.
+    // Full-text search from the top: a hit near, a hit far, none. Beside it the shell's LIKE over
+    // the grid's columns in stored order, which finds the same rows.
     reload();
-    const QString readAll = QStringLiteral("select * from Buch order by Autor, Titel");
+    QStringList gridColumns;
+    for (int c = 0; c < window.binding().gridModel().columnCount(); ++c)
+        gridColumns << QLatin1Char('"') + window.binding().gridModel().fieldName(c) + QLatin1Char('"');
     for (const auto& [what, term] :
          {std::pair{"full text, near hit", "nahtreffer"}, std::pair{"full text, far hit", "ferntreffer"},
           std::pair{"full text, no hit", "kein-solches-wort"}}) {
@@ -196,7 +199,11 @@ int main(int argc, char* argv[]) {
                 window.txtSuchen->setText(QString::fromLatin1(term));
             },
             [&] { window.Suchen(); });
-        report(what, ms, shell(readAll));
+        const QString like = QStringLiteral("select rowid from Buch where ") +
+                             gridColumns.join(QStringLiteral(" like '%%1%' or ").arg(QLatin1String(term))) +
+                             QStringLiteral(" like '%%1%'").arg(QLatin1String(term));
+        report(what, ms, withShell ? shellMs(db, like, false) : -1.0,
+               like.left(100) + QStringLiteral(" ..."));
     }
 
     // Reopening the catalogue from the recent list.

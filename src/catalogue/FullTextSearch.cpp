@@ -2,6 +2,7 @@
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
 #include "catalogue/GridRowScan.h"
+#include "catalogue/TermFinder.h"
 
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
@@ -20,8 +21,15 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTextCursor>
+#include <climits>
 
 namespace catalogue {
+
+namespace {
+// Rows read below the last hit before the next, larger step and then the whole table.
+constexpr int kNearRows = 64;
+constexpr int kNextRows = 2048;
+} // namespace
 
 FullTextSearch::FullTextSearch(Buchbox& window)
     : QObject(&window)
@@ -109,14 +117,31 @@ void FullTextSearch::Suchen() {
     QList<int> columns;
     for (int c = 0; c < cols; ++c)
         columns << c;
-    // Only a row holding the term is shown; the rows are read in one pass, not through the grid.
-    GridRowScan scan(m_window.binding().Data1(), model, columns, SuchZeile);
-    while (found < 0 && scan.next()) {
-        bool candidate = false;
-        for (int c = 0; c < cols && !candidate; ++c)
-            candidate = scan.text(c).contains(term, Qt::CaseInsensitive);
-        if (candidate)
-            tryRow(scan.row());
+    const TermFinder finder(term);
+    // A few rows below the last hit first, then the rest of the table in one pass: a near hit
+    // stays quick and a far one costs one read of the table. Only a row holding the term is shown.
+    int from = SuchZeile;
+    QList<int> candidates;
+    for (const int window : {kNearRows, kNextRows, INT_MAX}) {
+        if (found >= 0 || from > last)
+            break;
+        const int to = window == INT_MAX ? last : qMin(last, from + window - 1);
+        if (!gridRowsHolding(m_window.binding().Data1(), model, columns, from, to, finder, &candidates))
+            break;
+        for (int i = 0; i < candidates.size() && found < 0; ++i)
+            tryRow(candidates[i]);
+        from = to + 1;
+    }
+    // A grid the one pass cannot read: row by row.
+    if (found < 0 && from <= last) {
+        GridRowScan scan(m_window.binding().Data1(), model, columns, from);
+        while (found < 0 && scan.next()) {
+            bool candidate = false;
+            for (int c = 0; c < cols && !candidate; ++c)
+                candidate = finder.holds(scan.text(c));
+            if (candidate)
+                tryRow(scan.row());
+        }
     }
 
     if (found > 0) {

@@ -7,7 +7,14 @@
 #include "data/Recordset.h"
 #include "data/SortKeys.h"
 
+#include "catalogue/TermFinder.h"
+
 #include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
+#include <sqlite3.h>
+#include <thread>
+#include <vector>
 
 namespace catalogue {
 
@@ -16,6 +23,18 @@ namespace {
 QString quotedName(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
+}
+
+// The select list of the rowid and the fields of some grid columns; empty when one has none.
+QStringList rowidAndFields(const QString& table, const data::GridModel& model, const QList<int>& columns) {
+    QStringList fields{table + QStringLiteral(".rowid")};
+    for (int c : columns) {
+        const QString name = model.fieldName(c);
+        if (name.isEmpty())
+            return {};
+        fields << table + QLatin1Char('.') + quotedName(name);
+    }
+    return fields;
 }
 
 QString cellText(const QVariant& v) {
@@ -47,13 +66,9 @@ bool GridRowScan::openStatement() {
         m_model.recordRow(m_rows - 1) != m_rows - 1)
         return false;
     const QString table = quotedName(rs->baseTable());
-    QStringList fields{table + QStringLiteral(".rowid")};
-    for (int c : m_columns) {
-        const QString name = m_model.fieldName(c);
-        if (name.isEmpty())
-            return false;
-        fields << table + QLatin1Char('.') + quotedName(name);
-    }
+    const QStringList fields = rowidAndFields(table, m_model, m_columns);
+    if (fields.isEmpty())
+        return false;
     QString list, rest;
     if (!data::splitSelect(data::translateJetSql(rs->recordSource()), &list, &rest))
         return false;
@@ -118,6 +133,171 @@ bool GridRowScan::nextFromModel() {
     for (int c : m_columns)
         m_texts << m_model.cellText(m_next - 1, c);
     m_row = m_next++;
+    return true;
+}
+
+namespace {
+
+// Up to this many rows are read by their rowids; more through the record source's own filter.
+constexpr int kRowsByRowid = 8192;
+// A whole table is read in up to this many parts side by side.
+constexpr int kMostParts = 4;
+
+// Whether a cell holds the term, as the grid's text of it would: text as stored, numbers as
+// their QVariant text, pictures and Null as "".
+bool cellHolds(sqlite3_stmt* st, int i, const TermFinder& finder) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return finder.holdsUtf8(p, sqlite3_column_bytes(st, i));
+    }
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return finder.holds(data::columnValue(st, i).toString());
+    default:
+        return false;
+    }
+}
+
+// The rowids (column 0) of the rows with a cell holding the term; false on a read error.
+bool collectRows(data::Database& db, const QString& sql, const TermFinder& finder,
+                 std::vector<qint64>* found) {
+    db.clearError();
+    data::Query q(db, sql, QVariantList{}, true);
+    if (!q.isValid()) {
+        db.clearError();
+        return false;
+    }
+    sqlite3_stmt* st = q.handle();
+    // Pictures show as "" in the grid whatever they hold.
+    QList<int> read;
+    for (int i = 1; i < q.columnCount(); ++i) {
+        const char* decl = sqlite3_column_decltype(st, i);
+        if (!decl || QByteArray(decl).toUpper() != "BLOB")
+            read << i;
+    }
+    while (q.next())
+        for (int i : read)
+            if (cellHolds(st, i, finder)) {
+                found->push_back(q.int64(0));
+                break;
+            }
+    if (q.failed()) {
+        db.clearError();
+        return false;
+    }
+    return true;
+}
+
+// A whole table split by rowid over connections of their own, read side by side. False where
+// it cannot be (the caller then reads it in one statement): the own connection holds changes
+// the others would not see, its file was replaced or cannot be opened again, or a part fails.
+bool collectRowsInParts(data::Database& db, const QString& table, const QString& select,
+                        const TermFinder& finder, std::vector<qint64>* found) {
+    const int parts = qMin(kMostParts, QThread::idealThreadCount());
+    int moved = 0;
+    if (parts < 2 || db.inTransaction() ||
+        sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
+        return false;
+    qint64 low = 0, high = -1;
+    {
+        data::Query range(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + table, QVariantList{},
+                          true);
+        if (!range.next() || range.isNull(0))
+            return false;
+        low = range.int64(0);
+        high = range.int64(1);
+    }
+    std::vector<std::unique_ptr<data::Database>> connections;
+    for (int k = 0; k < parts; ++k) {
+        connections.push_back(std::make_unique<data::Database>());
+        if (!connections.back()->open(db.path(), data::Database::Mode::ReadOnly))
+            return false;
+    }
+    std::vector<std::vector<qint64>> results(static_cast<size_t>(parts));
+    std::vector<char> ok(static_cast<size_t>(parts), 0);
+    std::vector<std::thread> threads;
+    const double span = double(high - low + 1) / parts;
+    for (int k = 0; k < parts; ++k) {
+        const qint64 from = low + qint64(span * k);
+        const qint64 to = k == parts - 1 ? high : low + qint64(span * (k + 1)) - 1;
+        const QString sql = select + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + table +
+                            QStringLiteral(".rowid BETWEEN %1 AND %2").arg(from).arg(to);
+        threads.emplace_back([&, k, sql] {
+            ok[size_t(k)] = collectRows(*connections[size_t(k)], sql, finder, &results[size_t(k)]);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    if (std::count(ok.begin(), ok.end(), 0) > 0)
+        return false;
+    for (const auto& r : results)
+        found->insert(found->end(), r.begin(), r.end());
+    return true;
+}
+
+} // namespace
+
+bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, const QList<int>& columns,
+                     int firstRow, int lastRow, const TermFinder& finder, QList<int>* rows) {
+    rows->clear();
+    data::Recordset* rs = control.recordset();
+    data::Database* db = control.database();
+    firstRow = qMax(1, firstRow);
+    lastRow = qMin(lastRow, model.rowCount());
+    if (!rs || !db || rs->baseTable().isEmpty())
+        return false;
+    if (firstRow > lastRow)
+        return true;
+    QString list, rest;
+    if (!data::splitSelect(data::translateJetSql(rs->recordSource()), &list, &rest) || list.trimmed() != u"*")
+        return false;
+    const QString table = quotedName(rs->baseTable());
+    const QStringList fields = rowidAndFields(table, model, columns);
+    if (fields.isEmpty())
+        return false;
+    // The rowid of each grid row asked for; a recordset without them is read row by row.
+    std::vector<qint64> ids;
+    ids.reserve(size_t(lastRow - firstRow + 1));
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const qint64 id = rs->rowid(model.recordRow(r - 1));
+        if (id < 0)
+            return false;
+        ids.push_back(id);
+    }
+    const QString select = QStringLiteral("SELECT ") + fields.join(QLatin1Char(','));
+    std::vector<qint64> found;
+    if (ids.size() <= size_t(kRowsByRowid)) {
+        QStringList in;
+        for (qint64 id : ids)
+            in << QString::number(id);
+        if (!collectRows(*db,
+                         select + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + table +
+                             QStringLiteral(".rowid IN (") + in.join(QLatin1Char(',')) + QLatin1Char(')'),
+                         finder, &found))
+            return false;
+    } else {
+        // Rows outside the grid that a pass over the whole table finds are dropped below.
+        const int order = data::orderByAt(rest);
+        const QString from = (order < 0 ? rest : rest.left(order)).trimmed();
+        const bool wholeTable =
+            from.compare(QStringLiteral("FROM ") + table, Qt::CaseInsensitive) == 0 ||
+            from.compare(QStringLiteral("FROM ") + rs->baseTable(), Qt::CaseInsensitive) == 0;
+        const bool inParts = wholeTable && collectRowsInParts(*db, table, select, finder, &found);
+        if (!inParts) {
+            found.clear();
+            if (!collectRows(*db, select + QLatin1Char(' ') + from, finder, &found))
+                return false;
+        }
+    }
+    if (found.empty())
+        return true;
+    std::sort(found.begin(), found.end());
+    const qint64 low = found.front();
+    const qint64 high = found.back();
+    for (size_t k = 0; k < ids.size(); ++k)
+        if (ids[k] >= low && ids[k] <= high && std::binary_search(found.begin(), found.end(), ids[k]))
+            rows->append(firstRow + int(k));
     return true;
 }
 

@@ -23,6 +23,8 @@ class Query;
 
 namespace catalogue {
 
+class TermFinder;
+
 class GridRowScan {
 public:
     // columns: display columns of the model; firstRow: grid row to start at (1 = first record).
@@ -56,5 +58,13 @@ private:
     int m_onePassRows = 0;
     QStringList m_texts;
 };
+
+// The grid rows firstRow..lastRow (1 = first record) with a cell in `columns` that holds the
+// term, in grid order: the cells read in one statement in stored order, tested on their bytes,
+// and the rows put in the grid's order through the recordset's keys. False when the grid cannot
+// be read so (a query without rowids or with a select list of its own); the caller then reads
+// the rows with GridRowScan.
+bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, const QList<int>& columns,
+                     int firstRow, int lastRow, const TermFinder& finder, QList<int>* rows);
 
 } // namespace catalogue
