@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringDecoder>
@@ -32,6 +33,10 @@ constexpr int kMaxPlaceholderPixels = 400;
 constexpr qint64 kMaxDocumentImageBytes = qint64(32) << 20;
 // A picture with more pixels than this is not decoded at all (its decoding alone would take seconds).
 constexpr qint64 kMaxDecodedPixels = qint64(64) << 20;
+// Distinct font families a document's text may use; later ones show in its default font. Every
+// family costs a font lookup when the text is shown, and the font cache's upkeep grows with
+// their number, so tens of thousands would take minutes.
+constexpr int kMaxFamiliesUsed = 256;
 
 enum class Dest : quint8 {
     Body,
@@ -323,6 +328,7 @@ private:
     int m_codepage = 1252;
     int m_deff = 0;
     std::map<int, FontEntry> m_fonts;
+    QSet<QString> m_familiesUsed;
     int m_curFont = INT_MIN;
     QString m_fontName;
     QList<QColor> m_colors;

@@ -485,9 +485,15 @@ QTextCharFormat Parser::charFormat(const CharProps& c) {
         if (props == c)
             return format;
     QTextCharFormat f;
-    const auto font = m_fonts.find(c.font >= 0 ? c.font : m_deff);
-    if (font != m_fonts.end() && !font->second.name.isEmpty())
+    auto font = m_fonts.find(c.font >= 0 ? c.font : m_deff);
+    if (font != m_fonts.end() && !m_familiesUsed.contains(font->second.name) &&
+        m_familiesUsed.size() >= kMaxFamiliesUsed)
+        font = m_fonts.find(m_deff);
+    if (font != m_fonts.end() && !font->second.name.isEmpty()) {
+        m_familiesUsed.insert(font->second.name);
         f.setFontFamilies({font->second.name});
+        f.setProperty(PropFamilyKey, font->second.name);
+    }
     if (c.halfPoints > 0)
         f.setFontPointSize(c.halfPoints / 2.0);
     if (c.bold)

@@ -51,6 +51,7 @@ private slots:
     void badInput_data();
     void badInput();
     void hugeText();
+    void manyFontsShowInAFewFamilies();
     void insertKeepsSurroundings();
 };
 
@@ -365,6 +366,29 @@ void TestRtfReader::hugeText() {
     const int paragraphs = int(rtf.count("\\par"));
     QCOMPARE(doc.blockCount(), paragraphs + 1);
     QCOMPARE(doc.begin().text(), QStringLiteral("Ein langer Absatz mit fetten Wörtern und € Zeichen."));
+}
+
+void TestRtfReader::manyFontsShowInAFewFamilies() {
+    // Each family the text uses costs a font lookup when shown; past a few hundred the rest of
+    // the text takes the default font, and every character stays.
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}";
+    const int fonts = 1000;
+    for (int i = 1; i <= fonts; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + " Schrift " + QByteArray::number(i) + ";}";
+    rtf += "}";
+    for (int i = 1; i <= fonts; ++i)
+        rtf += "\\f" + QByteArray::number(i) + " x";
+    rtf += "\\f0 y}";
+    QTextDocument doc;
+    readRtf(rtf, &doc);
+    QCOMPARE(plainText(&doc), QString(fonts, u'x') + u'y');
+    QSet<QString> families;
+    for (QTextBlock::iterator it = doc.begin().begin(); !it.atEnd(); ++it)
+        families.unite(QSet<QString>{it.fragment().charFormat().fontFamilies().toStringList().value(0)});
+    QVERIFY2(families.size() > 200 && families.size() <= 260, qPrintable(QString::number(families.size())));
+    QVERIFY(families.contains(QStringLiteral("Schrift 1")) &&
+            !families.contains(QStringLiteral("Schrift 1000")));
+    QVERIFY(families.contains(QStringLiteral("Arial")));
 }
 
 void TestRtfReader::insertKeepsSurroundings() {
