@@ -37,6 +37,9 @@ constexpr qint64 kMaxDecodedPixels = qint64(64) << 20;
 // family costs a font lookup when the text is shown, and the font cache's upkeep grows with
 // their number, so tens of thousands would take minutes.
 constexpr int kMaxFamiliesUsed = 256;
+// Entries of the font, colour and list tables kept; each costs many times the bytes it is
+// written in, and no real document comes near.
+constexpr int kMaxTableEntries = 65536;
 
 enum class Dest : quint8 {
     Body,
@@ -273,6 +276,8 @@ private:
     void unicode(int n);
 
     void fontTableWord(int kw, int param);
+
+    static void keepListKind(std::map<int, quint8>& kinds, int id, quint8 kind);
 
     void storeFontName();
 
