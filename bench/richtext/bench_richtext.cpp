@@ -1,8 +1,11 @@
 // Reading and writing RTF on generated documents: a formatted book text of about 1 MB and a
 // 50 KB page with a picture. Prints the median of several runs beside the time QTextDocument
-// takes for the same content as HTML, its own fastest import.
+// takes for the same content as HTML, its own fastest import. "fonts" reads font tables of
+// 10k to 80k distinct names instead, once with the body using every font, to show the time per
+// name stays flat.
 //
 //   build/bin/bench_richtext [runs]
+//   build/bin/bench_richtext fonts [runs]
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 
@@ -115,10 +118,49 @@ void report(const char* name, const QByteArray& rtf, int runs) {
                 htmlLoad, qlonglong(html.size()), read / htmlLoad);
 }
 
+QByteArray fontTableRtf(int names, bool used) {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+    for (int i = 0; i < names; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + "\\fnil Schrift " + QByteArray::number(i) + ";}";
+    rtf += "}\n";
+    if (used)
+        for (int i = 0; i < names; ++i)
+            rtf += "\\f" + QByteArray::number(i) + " x";
+    return rtf + "\\par}";
+}
+
+void reportFonts(int runs) {
+    for (const bool used : {false, true}) {
+        for (const int names : {10000, 20000, 40000, 80000}) {
+            const QByteArray rtf = fontTableRtf(names, used);
+            const double read = medianMs(runs, [&] {
+                QTextDocument d;
+                richtext::readRtf(rtf, &d);
+            });
+            // Laid out as a pane shows it: every family used is looked up among the system's fonts.
+            const double shown = medianMs(runs, [&] {
+                QTextDocument d;
+                richtext::readRtf(rtf, &d);
+                d.setTextWidth(600);
+                (void)d.size();
+            });
+            std::printf("fonts %s %6d names, %8lld bytes: read median %9.2f ms, %6.2f us per name; "
+                        "read and laid out %9.2f ms, %6.2f us per name\n",
+                        used ? "used  " : "listed", names, qlonglong(rtf.size()), read, read * 1000 / names,
+                        shown, shown * 1000 / names);
+            std::fflush(stdout);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "fonts") == 0) {
+        reportFonts(argc > 2 ? std::max(1, atoi(argv[2])) : 3);
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
     report("book 1 MB", bookRtf(1024 * 1024), runs);
     report("page 50 KB with picture", pictureRtf(), runs);

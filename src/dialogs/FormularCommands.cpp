@@ -137,8 +137,16 @@ void frmFormular::mnuVariablen2Text_Click() {
         fehlerMeldung(this, m_setup.name + QStringLiteral("_mnuVariablen2Text_Click"), 91, error);
         return;
     }
-    const QString filled = richtext::replacePlaceholders(rtfText->textRTF(), values);
-    rtfText->setTextRTF(filled);
+    const std::optional<QString> filled = richtext::replacePlaceholders(rtfText->textRTF(), values);
+    if (!filled) {
+        fehlerMeldung(
+            this, m_setup.name + QStringLiteral("_mnuVariablen2Text_Click"), 7,
+            QStringLiteral("Das ausgefüllte Dokument wäre größer als %1 MB und wird nicht erstellt: "
+                           "die Vorlage enthält zu viele Textvariablen oder die Werte sind zu lang.")
+                .arg(richtext::kMaxFilledChars >> 20));
+        return;
+    }
+    rtfText->setTextRTF(*filled);
     // The filled document must never go over its template.
     Dateiname.clear();
     imgMenu[1]->setEnabled(false);

@@ -32,7 +32,8 @@ namespace dialogs {
 namespace {
 
 const QString kFilter = QStringLiteral("Richtext (*.rtf)|*.rtf|alle Dateien (*.*)|*.*");
-constexpr qint64 kMaxTemplateBytes = 16 * 1024 * 1024;
+// A template may be as large as the document filled from it.
+constexpr qint64 kMaxTemplateBytes = richtext::kMaxFilledChars;
 
 EditorSetup formularSetup() {
     EditorSetup s;

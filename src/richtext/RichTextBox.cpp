@@ -271,6 +271,7 @@ std::optional<QString> RichTextBox::selFontName() const {
 void RichTextBox::setSelFontName(const QString& family) {
     QTextCharFormat f;
     f.setFontFamilies({family});
+    f.setProperty(detail::PropFamilyKey, family); // as the reader sets it, so none stays stale
     mergeChar(f);
 }
 

@@ -13,6 +13,10 @@ constexpr int PropBlipKind = QTextFormat::UserProperty + 1; // QString: "pngblip
 constexpr int PropBlipData = QTextFormat::UserProperty + 2; // QByteArray
 constexpr int PropBlipPicW = QTextFormat::UserProperty + 3; // int: \picw as read
 constexpr int PropBlipPicH = QTextFormat::UserProperty + 4; // int: \pich as read
+// The font family once more as a plain string: the document hashes a format's family list by
+// its type alone, so formats differing only in their font would all share one hash bucket and
+// each new one be compared with every earlier one.
+constexpr int PropFamilyKey = QTextFormat::UserProperty + 5; // QString
 
 // Document units are logical pixels; RTF measures in twips.
 double docDpi();

@@ -285,7 +285,8 @@ void Parser::text(QStringView s) {
     case Dest::ColorTable:
         for (QChar ch : s) {
             if (ch == u';') {
-                m_colors.append(m_colorHasValue ? QColor(m_r, m_g, m_b) : QColor());
+                if (m_colors.size() < kMaxTableEntries)
+                    m_colors.append(m_colorHasValue ? QColor(m_r, m_g, m_b) : QColor());
                 m_colorHasValue = false;
                 m_r = m_g = m_b = 0;
             }

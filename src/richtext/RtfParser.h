@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringDecoder>
@@ -32,6 +33,13 @@ constexpr int kMaxPlaceholderPixels = 400;
 constexpr qint64 kMaxDocumentImageBytes = qint64(32) << 20;
 // A picture with more pixels than this is not decoded at all (its decoding alone would take seconds).
 constexpr qint64 kMaxDecodedPixels = qint64(64) << 20;
+// Distinct font families a document's text may use; later ones show in its default font. Every
+// family costs a font lookup when the text is shown, and the font cache's upkeep grows with
+// their number, so tens of thousands would take minutes.
+constexpr int kMaxFamiliesUsed = 256;
+// Entries of the font, colour and list tables kept; each costs many times the bytes it is
+// written in, and no real document comes near.
+constexpr int kMaxTableEntries = 65536;
 
 enum class Dest : quint8 {
     Body,
@@ -269,6 +277,8 @@ private:
 
     void fontTableWord(int kw, int param);
 
+    static void keepListKind(std::map<int, quint8>& kinds, int id, quint8 kind);
+
     void storeFontName();
 
     void pictWord(int kw, int param);
@@ -323,6 +333,7 @@ private:
     int m_codepage = 1252;
     int m_deff = 0;
     std::map<int, FontEntry> m_fonts;
+    QSet<QString> m_familiesUsed;
     int m_curFont = INT_MIN;
     QString m_fontName;
     QList<QColor> m_colors;

@@ -125,18 +125,19 @@ void Parser::controlWord(int kw, bool hasParam, int param, bool star) {
         } else if (kw == KwListid) {
             m_curListId = param;
             if (m_curListNfc >= 0)
-                m_listKinds[param] = listKindOfNfc(m_curListNfc);
+                keepListKind(m_listKinds, param, listKindOfNfc(m_curListNfc));
         } else if (kw == KwLevelnfc && m_curListNfc < 0) {
             m_curListNfc = param;
             if (m_curListId)
-                m_listKinds[m_curListId] = listKindOfNfc(param);
+                keepListKind(m_listKinds, m_curListId, listKindOfNfc(param));
         }
         return;
     case Dest::ListOverride:
         if (kw == KwListid)
             m_curListId = param;
         else if (kw == KwLs)
-            m_lsKinds[param] = m_listKinds.count(m_curListId) ? m_listKinds[m_curListId] : quint8(Bullet);
+            keepListKind(m_lsKinds, param,
+                         m_listKinds.count(m_curListId) ? m_listKinds[m_curListId] : quint8(Bullet));
         return;
     case Dest::PnDef: {
         ParaProps& p = m_stack[std::min<size_t>(m_pnTarget, m_stack.size() - 1)].para;
@@ -373,6 +374,11 @@ void Parser::controlWord(int kw, bool hasParam, int param, bool star) {
     }
 }
 
+void Parser::keepListKind(std::map<int, quint8>& kinds, int id, quint8 kind) {
+    if (kinds.size() < size_t(kMaxTableEntries) || kinds.count(id))
+        kinds[id] = kind;
+}
+
 void Parser::unicode(int n) {
     m_ucSkip = top().uc;
     if (n < 0)
@@ -404,8 +410,12 @@ void Parser::fontTableWord(int kw, int param) {
     switch (kw) {
     case KwF:
         storeFontName();
-        m_curFont = param;
         m_fontName.clear();
+        if (m_fonts.size() >= size_t(kMaxTableEntries) && !m_fonts.count(param)) {
+            m_curFont = INT_MIN;
+            break;
+        }
+        m_curFont = param;
         m_fonts[param];
         top().owns |= OwnsFontEntry;
         break;
@@ -485,9 +495,15 @@ QTextCharFormat Parser::charFormat(const CharProps& c) {
         if (props == c)
             return format;
     QTextCharFormat f;
-    const auto font = m_fonts.find(c.font >= 0 ? c.font : m_deff);
-    if (font != m_fonts.end() && !font->second.name.isEmpty())
+    auto font = m_fonts.find(c.font >= 0 ? c.font : m_deff);
+    if (font != m_fonts.end() && !m_familiesUsed.contains(font->second.name) &&
+        m_familiesUsed.size() >= kMaxFamiliesUsed)
+        font = m_fonts.find(m_deff);
+    if (font != m_fonts.end() && !font->second.name.isEmpty()) {
+        m_familiesUsed.insert(font->second.name);
         f.setFontFamilies({font->second.name});
+        f.setProperty(PropFamilyKey, font->second.name);
+    }
     if (c.halfPoints > 0)
         f.setFontPointSize(c.halfPoints / 2.0);
     if (c.bold)

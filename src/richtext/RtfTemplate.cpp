@@ -5,7 +5,10 @@
 #include "richtext/RtfWriter.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextDocument>
+#include <climits>
+#include <set>
 
 namespace richtext {
 
@@ -61,6 +64,28 @@ Table findTable(const QString& s, QLatin1StringView word) {
     }
 }
 
+// A font number as the reader takes it: beyond the integer range it stands for the largest.
+int fontNumber(QStringView digits) {
+    bool ok = false;
+    const qint64 n = digits.size() <= 18 ? digits.toLongLong(&ok) : 0;
+    return ok ? int(std::min<qint64>(n, INT_MAX)) : INT_MAX;
+}
+
+// The first of `count` consecutive font numbers the template does not use: after its highest,
+// or, where that would run past the integer range, in the lowest gap wide enough.
+int freeFontBase(const std::set<int>& used, int count) {
+    const qint64 afterLast = used.empty() ? 1 : std::max<qint64>(1, qint64(*used.rbegin()) + 1);
+    if (afterLast + count - 1 <= INT_MAX)
+        return int(afterLast);
+    qint64 base = 1;
+    for (const int n : used) {
+        if (n >= base + count)
+            break;
+        base = std::max<qint64>(base, qint64(n) + 1);
+    }
+    return int(base);
+}
+
 } // namespace
 
 QString escapeForRtf(const QString& plain) {
@@ -111,15 +136,17 @@ QString rtfAsGroup(const QString& fragmentRtf, QString& templateRtf) {
         fonts = {at, at + 9};
     }
     // New fonts must not take the index of the template's default font, listed or not.
+    std::set<int> usedFonts;
     static const QRegularExpression deffWord(QStringLiteral("\\\\deff(\\d+)"));
     const QRegularExpressionMatch deff =
         deffWord.match(QStringView(templateRtf).left(headerEnd(templateRtf) + 1));
-    int fontBase = deff.hasMatch() ? deff.captured(1).toInt() + 1 : 1;
+    if (deff.hasMatch())
+        usedFonts.insert(fontNumber(deff.capturedView(1)));
     {
         static const QRegularExpression fontWord(QStringLiteral("\\\\f(\\d+)"));
         auto it = fontWord.globalMatch(QStringView(templateRtf).mid(fonts.open, fonts.close - fonts.open));
         while (it.hasNext())
-            fontBase = std::max(fontBase, it.next().captured(1).toInt() + 1);
+            usedFonts.insert(fontNumber(it.next().capturedView(1)));
     }
     Table colors = findTable(templateRtf, QLatin1StringView("colortbl"));
     if (colors.open < 0 || colors.close < 0) {
@@ -130,6 +157,15 @@ QString rtfAsGroup(const QString& fragmentRtf, QString& templateRtf) {
     const int colorBase =
         int(QStringView(templateRtf).mid(colors.open, colors.close - colors.open).count(u';'));
 
+    // The group lists no more fonts than the families its formats name.
+    QSet<QString> families;
+    for (const QTextFormat& f : doc.allFormats()) {
+        const QStringList names =
+            f.isCharFormat() ? f.toCharFormat().fontFamilies().toStringList() : QStringList();
+        if (!names.isEmpty())
+            families.insert(names.first());
+    }
+    const int fontBase = freeFontBase(usedFonts, int(families.size()) + 1);
     const RtfBody body = writeRtfBody(&doc, fontBase, colorBase);
 
     // Colours first: the colour table may follow the font table, whose growth would move it.
@@ -153,7 +189,7 @@ QString rtfAsGroup(const QString& fragmentRtf, QString& templateRtf) {
     return QLatin1Char('{') + QString::fromLatin1(body.body) + QLatin1Char('}');
 }
 
-QString replacePlaceholders(const QString& templateRtf, const QList<Placeholder>& values) {
+std::optional<QString> replacePlaceholders(const QString& templateRtf, const QList<Placeholder>& values) {
     QString source = templateRtf;
     struct Entry {
         QStringList forms;
@@ -171,29 +207,37 @@ QString replacePlaceholders(const QString& templateRtf, const QList<Placeholder>
         entries << e;
     }
     if (entries.isEmpty())
-        return source;
+        return source.size() > kMaxFilledChars ? std::nullopt : std::optional<QString>(source);
 
-    QString out;
-    out.reserve(source.size());
+    // The entry and spelling that start at i, if any.
+    auto matchAt = [&](qsizetype i) -> std::pair<const Entry*, qsizetype> {
+        if (source.at(i) != u'#')
+            return {nullptr, 0};
+        for (const Entry& e : std::as_const(entries))
+            for (const QString& f : e.forms)
+                if (QStringView(source).sliced(i).startsWith(f))
+                    return {&e, f.size()};
+        return {nullptr, 0};
+    };
+    // Measured first, so that an oversized result is refused before any of it is built.
+    qint64 filledSize = 0;
     for (qsizetype i = 0; i < source.size();) {
-        if (source.at(i) == u'#') {
-            bool matched = false;
-            for (const Entry& e : std::as_const(entries)) {
-                for (const QString& f : e.forms) {
-                    if (QStringView(source).mid(i).startsWith(f)) {
-                        out += e.replacement;
-                        i += f.size();
-                        matched = true;
-                        break;
-                    }
-                }
-                if (matched)
-                    break;
-            }
-            if (matched)
-                continue;
+        const auto [e, length] = matchAt(i);
+        filledSize += e ? e->replacement.size() : 1;
+        i += e ? length : 1;
+        if (filledSize > kMaxFilledChars)
+            return std::nullopt;
+    }
+    QString out;
+    out.reserve(filledSize);
+    for (qsizetype i = 0; i < source.size();) {
+        const auto [e, length] = matchAt(i);
+        if (e) {
+            out += e->replacement;
+            i += length;
+        } else {
+            out += source.at(i++);
         }
-        out += source.at(i++);
     }
     return out;
 }

@@ -1,7 +1,7 @@
 // Filling "#NAME#" placeholders of an RTF template.
 //
 //   QList<richtext::Placeholder> values = {{"#AUTOR#", autor}, {"#BARCODE#", barcodeRtf, true}};
-//   QString filled = richtext::replacePlaceholders(pane->textRTF(), values);
+//   std::optional<QString> filled = richtext::replacePlaceholders(pane->textRTF(), values);
 //
 // Plain values are escaped, RTF values (complete documents) are parsed and spliced in as a
 // group whose fonts and colours are added to the template's tables. All placeholders are
@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace richtext {
 
@@ -32,8 +33,12 @@ QStringList placeholderForms(const QString& name);
 // tables are extended (or created) for what the group uses.
 QString rtfAsGroup(const QString& fragmentRtf, QString& templateRtf);
 
+// The largest filled document, in characters of RTF source: as large as a template may be.
+// A million placeholders filled with a long value would otherwise take gigabytes.
+constexpr qsizetype kMaxFilledChars = qsizetype(16) << 20;
+
 // Replaces every occurrence, case-sensitively; where two names could match at one place the
-// earlier entry of `values` wins.
-QString replacePlaceholders(const QString& templateRtf, const QList<Placeholder>& values);
+// earlier entry of `values` wins. Nothing when the result would pass kMaxFilledChars.
+std::optional<QString> replacePlaceholders(const QString& templateRtf, const QList<Placeholder>& values);
 
 } // namespace richtext

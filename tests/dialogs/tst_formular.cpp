@@ -309,6 +309,29 @@ private slots:
         QCOMPARE(f->rtfText->textRTF(), once);
     }
 
+    void oversizedFillIsRefused() {
+        // Thousands of placeholders filled with a long pane would make a document of gigabytes.
+        QString source = "{\\rtf1\\ansi ";
+        for (int i = 0; i < 20000; ++i)
+            source += "#INFO# #AUTOR#\\par ";
+        source += "}";
+        main->setPane("Info", QString(2000, u'x'));
+        main->book.Text[0] = "Eco";
+        DialogHome::write(folder() + "Formular.rtf", source.toLatin1());
+        QPointer<frmFormular> f = open();
+        const QString before = f->rtfText->textRTF();
+        platform::enqueueAnswer("Ok");
+        f->mnuVariablen2Text->trigger();
+        QCOMPARE(kit::msgVemoCalls().size(), 1);
+        QCOMPARE(kit::msgVemoCalls().last().title, QStringLiteral("frmFormular_mnuVariablen2Text_Click"));
+        QVERIFY2(kit::msgVemoCalls().last().text.contains("größer als 16 MB"),
+                 qPrintable(kit::msgVemoCalls().last().text));
+        // The template stays in the editor, still tied to its file.
+        QCOMPARE(f->rtfText->textRTF(), before);
+        QCOMPARE(f->Dateiname, folder() + "Formular.rtf");
+        QVERIFY(f->imgMenu[1]->isEnabled());
+    }
+
     void formattingButtons() {
         QPointer<frmFormular> f = open();
         f->rtfText->setTextRTF("{\\rtf1\\ansi{\\b fett} normal\\par zweiter\\par}");

@@ -51,6 +51,9 @@ private slots:
     void badInput_data();
     void badInput();
     void hugeText();
+    void manyFontsShowInAFewFamilies();
+    void tablesAreBounded_data();
+    void tablesAreBounded();
     void insertKeepsSurroundings();
 };
 
@@ -365,6 +368,64 @@ void TestRtfReader::hugeText() {
     const int paragraphs = int(rtf.count("\\par"));
     QCOMPARE(doc.blockCount(), paragraphs + 1);
     QCOMPARE(doc.begin().text(), QStringLiteral("Ein langer Absatz mit fetten Wörtern und € Zeichen."));
+}
+
+void TestRtfReader::manyFontsShowInAFewFamilies() {
+    // Each family the text uses costs a font lookup when shown; past a few hundred the rest of
+    // the text takes the default font, and every character stays.
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}";
+    const int fonts = 1000;
+    for (int i = 1; i <= fonts; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + " Schrift " + QByteArray::number(i) + ";}";
+    rtf += "}";
+    for (int i = 1; i <= fonts; ++i)
+        rtf += "\\f" + QByteArray::number(i) + " x";
+    rtf += "\\f0 y}";
+    QTextDocument doc;
+    readRtf(rtf, &doc);
+    QCOMPARE(plainText(&doc), QString(fonts, u'x') + u'y');
+    QSet<QString> families;
+    for (QTextBlock::iterator it = doc.begin().begin(); !it.atEnd(); ++it)
+        families.unite(QSet<QString>{it.fragment().charFormat().fontFamilies().toStringList().value(0)});
+    QVERIFY2(families.size() > 200 && families.size() <= 260, qPrintable(QString::number(families.size())));
+    QVERIFY(families.contains(QStringLiteral("Schrift 1")) &&
+            !families.contains(QStringLiteral("Schrift 1000")));
+    QVERIFY(families.contains(QStringLiteral("Arial")));
+}
+
+void TestRtfReader::tablesAreBounded_data() {
+    // Entries past a table's bound are dropped; those before it and the text stay.
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    QByteArray colors = "{\\rtf1{\\colortbl;";
+    for (int i = 0; i < 70000; ++i)
+        colors += i == 5 ? "\\red255\\green0\\blue0;" : "\\red0\\green0\\blue255;";
+    colors += "}";
+    QTest::newRow("colours") << colors + "{\\cf6 a}{\\cf69000 b}}"
+                             << "<fg=#ff0000>a</>b";
+    QByteArray fonts = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < 70000; ++i)
+        fonts += "{\\f" + QByteArray::number(i) + " Schrift " + QByteArray::number(i) + ";}";
+    fonts += "}";
+    QTest::newRow("fonts") << fonts + "{\\f7 a}{\\f69000 b}}"
+                           << "<font=Schrift 7>a</>b";
+    QByteArray lists = "{\\rtf1{\\*\\listtable";
+    for (int i = 1; i <= 70000; ++i)
+        lists += "{\\list\\listid" + QByteArray::number(i) + "{\\listlevel\\levelnfc0}}";
+    lists += "}{\\*\\listoverridetable";
+    for (int i = 1; i <= 70000; ++i)
+        lists += "{\\listoverride\\listid" + QByteArray::number(i) + "\\ls" + QByteArray::number(i) + "}";
+    lists += "}";
+    QTest::newRow("lists") << lists + "\\pard\\ls3\\li720\\fi-360 a\\par\\pard\\ls69000\\li720\\fi-360 b}"
+                           << "{list=decimal}a|{list=disc}b";
+}
+
+void TestRtfReader::tablesAreBounded() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QTextDocument doc;
+    readRtf(rtf, &doc);
+    QCOMPARE(describe(&doc), expected);
 }
 
 void TestRtfReader::insertKeepsSurroundings() {

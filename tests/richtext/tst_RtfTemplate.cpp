@@ -21,6 +21,11 @@ QString shown(const QString& rtf) {
     return plainText(&doc);
 }
 
+// The filled document, or a mark that it was refused.
+QString fillIn(const QString& tpl, const QList<Placeholder>& values) {
+    return replacePlaceholders(tpl, values).value_or(QStringLiteral("<refused>"));
+}
+
 const QString kTemplate = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
                                          "{\\colortbl ;\\red0\\green0\\blue255;}\\f0\\fs20 "
                                          "#AUTOR# / #autor# / {\\b #AUTOR#} / #MA\\'dfE# / #TITEL#\\par}");
@@ -40,6 +45,10 @@ private slots:
     void rtfValueAsGroup();
     void rtfValueIntoTemplateWithoutTables();
     void secondFillChangesNothing();
+    void filledSizeIsBounded_data();
+    void filledSizeIsBounded();
+    void fontNumbersAtTheIntegerLimit_data();
+    void fontNumbersAtTheIntegerLimit();
 };
 
 void TestRtfTemplate::fill_data() {
@@ -58,10 +67,9 @@ void TestRtfTemplate::fill_data() {
 void TestRtfTemplate::fill() {
     QFETCH(QString, autor);
     QFETCH(QString, shownAutor);
-    const QString filled =
-        replacePlaceholders(kTemplate, {{QStringLiteral("#AUTOR#"), autor},
-                                        {QStringLiteral("#TITEL#"), QStringLiteral("Der Name")},
-                                        {QStringLiteral("#MAßE#"), QStringLiteral("21 cm")}});
+    const QString filled = fillIn(kTemplate, {{QStringLiteral("#AUTOR#"), autor},
+                                              {QStringLiteral("#TITEL#"), QStringLiteral("Der Name")},
+                                              {QStringLiteral("#MAßE#"), QStringLiteral("21 cm")}});
     QCOMPARE(shown(filled), shownAutor + QStringLiteral(" / #autor# / ") + shownAutor +
                                 QStringLiteral(" / 21 cm / Der Name\r\n"));
     // The filled value takes the placeholder's format.
@@ -74,16 +82,15 @@ void TestRtfTemplate::fill() {
 
 void TestRtfTemplate::onePass() {
     // A value that holds another placeholder's text stays as typed, before or after it.
-    const QString filled =
-        replacePlaceholders(kTemplate, {{QStringLiteral("#AUTOR#"), QStringLiteral("#TITEL#")},
-                                        {QStringLiteral("#TITEL#"), QStringLiteral("#AUTOR#")},
-                                        {QStringLiteral("#MAßE#"), QString()}});
+    const QString filled = fillIn(kTemplate, {{QStringLiteral("#AUTOR#"), QStringLiteral("#TITEL#")},
+                                              {QStringLiteral("#TITEL#"), QStringLiteral("#AUTOR#")},
+                                              {QStringLiteral("#MAßE#"), QString()}});
     QCOMPARE(shown(filled), QStringLiteral("#TITEL# / #autor# / #TITEL# /  / #AUTOR#\r\n"));
 }
 
 void TestRtfTemplate::splitPlaceholderStays() {
     const QString tpl = QStringLiteral("{\\rtf1 {\\b #AU}TOR# #AUTOR#}");
-    QCOMPARE(shown(replacePlaceholders(tpl, {{QStringLiteral("#AUTOR#"), QStringLiteral("Eco")}})),
+    QCOMPARE(shown(fillIn(tpl, {{QStringLiteral("#AUTOR#"), QStringLiteral("Eco")}})),
              QStringLiteral("#AUTOR# Eco"));
 }
 
@@ -98,7 +105,7 @@ void TestRtfTemplate::placeholderSpellings_data() {
 
 void TestRtfTemplate::placeholderSpellings() {
     QFETCH(QString, tpl);
-    QCOMPARE(shown(replacePlaceholders(tpl, {{QStringLiteral("#MAßE#"), QStringLiteral("21 cm")}})),
+    QCOMPARE(shown(fillIn(tpl, {{QStringLiteral("#MAßE#"), QStringLiteral("21 cm")}})),
              QStringLiteral("21 cm"));
 }
 
@@ -114,8 +121,8 @@ void TestRtfTemplate::rtfValueAsGroup() {
                                         "{\\colortbl ;\\red255\\green0\\blue0;}\\f0\\cf1 Code 4711 "
                                         "{\\pict\\pngblip\\picwgoal180\\pichgoal90 ") +
                          QString::fromLatin1(png.toHex()) + QStringLiteral("}\\par}");
-    const QString filled = replacePlaceholders(kTemplate, {{QStringLiteral("#AUTOR#"), code, true},
-                                                           {QStringLiteral("#TITEL#"), QStringLiteral("T")}});
+    const QString filled = fillIn(kTemplate, {{QStringLiteral("#AUTOR#"), code, true},
+                                              {QStringLiteral("#TITEL#"), QStringLiteral("T")}});
     QCOMPARE(filled.count(QLatin1String("\\rtf1")), 1);
     QTextDocument doc;
     readRtf(filled, &doc);
@@ -128,18 +135,18 @@ void TestRtfTemplate::rtfValueAsGroup() {
 }
 
 void TestRtfTemplate::rtfValueIntoTemplateWithoutTables() {
-    const QString filled = replacePlaceholders(
-        QStringLiteral("{\\rtf1\\ansi\\deff0 Vor #BARCODE# nach}"),
-        {{QStringLiteral("#BARCODE#"),
-          QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Code39;}}{\\colortbl;\\red0\\green128\\blue0;}"
-                         "\\f0\\cf1 *123*}"),
-          true}});
+    const QString filled =
+        fillIn(QStringLiteral("{\\rtf1\\ansi\\deff0 Vor #BARCODE# nach}"),
+               {{QStringLiteral("#BARCODE#"),
+                 QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Code39;}}{\\colortbl;\\red0\\green128\\blue0;}"
+                                "\\f0\\cf1 *123*}"),
+                 true}});
     QTextDocument doc;
     readRtf(filled, &doc);
     QCOMPARE(describe(&doc), QStringLiteral("Vor <font=Code39 fg=#008000>*123*</> nach"));
     // A value that is no RTF document goes in as plain text.
-    QCOMPARE(shown(replacePlaceholders(QStringLiteral("{\\rtf1 #QR-CODE#}"),
-                                       {{QStringLiteral("#QR-CODE#"), QStringLiteral("kein {RTF}"), true}})),
+    QCOMPARE(shown(fillIn(QStringLiteral("{\\rtf1 #QR-CODE#}"),
+                          {{QStringLiteral("#QR-CODE#"), QStringLiteral("kein {RTF}"), true}})),
              QStringLiteral("kein {RTF}"));
 }
 
@@ -147,8 +154,61 @@ void TestRtfTemplate::secondFillChangesNothing() {
     const QList<Placeholder> values = {{QStringLiteral("#AUTOR#"), QStringLiteral("Eco")},
                                        {QStringLiteral("#TITEL#"), QStringLiteral("Der Name der Rose")},
                                        {QStringLiteral("#MAßE#"), QStringLiteral("21 cm")}};
-    const QString once = replacePlaceholders(kTemplate, values);
-    QCOMPARE(replacePlaceholders(once, values), once);
+    const QString once = fillIn(kTemplate, values);
+    QCOMPARE(fillIn(once, values), once);
+}
+
+void TestRtfTemplate::filledSizeIsBounded_data() {
+    QTest::addColumn<int>("placeholders");
+    QTest::addColumn<qsizetype>("valueSize");
+    QTest::addColumn<bool>("refused");
+    const qsizetype wrapper = QStringLiteral("{\\rtf1 }").size();
+    QTest::newRow("exactly the limit") << 1 << kMaxFilledChars - wrapper << false;
+    QTest::newRow("one past the limit") << 1 << kMaxFilledChars - wrapper + 1 << true;
+    // Without the bound this would ask for 70 GB.
+    QTest::newRow("many placeholders, a long pane") << 150000 << qsizetype(486 * 1024) << true;
+    QTest::newRow("many placeholders, a short value") << 150000 << qsizetype(3) << false;
+}
+
+void TestRtfTemplate::filledSizeIsBounded() {
+    QFETCH(int, placeholders);
+    QFETCH(qsizetype, valueSize);
+    QFETCH(bool, refused);
+    QString tpl = QStringLiteral("{\\rtf1 ");
+    for (int i = 0; i < placeholders; ++i)
+        tpl += QStringLiteral("#INFO#");
+    tpl += u'}';
+    const std::optional<QString> filled =
+        replacePlaceholders(tpl, {{QStringLiteral("#INFO#"), QString(valueSize, u'x')}});
+    QCOMPARE(filled.has_value(), !refused);
+    if (filled)
+        QCOMPARE(filled->size(), tpl.size() + placeholders * (valueSize - 6));
+}
+
+void TestRtfTemplate::fontNumbersAtTheIntegerLimit_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("font");
+    QTest::newRow("default font") << "\\deff2147483647"
+                                  << "\\f2147483647";
+    QTest::newRow("listed font") << "\\deff0"
+                                 << "\\f2147483647";
+    QTest::newRow("beyond the integer range") << "\\deff99999999999999999999"
+                                              << "\\f99999999999999999999";
+}
+
+void TestRtfTemplate::fontNumbersAtTheIntegerLimit() {
+    QFETCH(QString, header);
+    QFETCH(QString, font);
+    const QString tpl = QStringLiteral("{\\rtf1\\ansi") + header + QStringLiteral("{\\fonttbl{") + font +
+                        QStringLiteral(" Arial;}}") + font + QStringLiteral(" Vor #BARCODE# nach}");
+    const QString code =
+        QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Code39;}{\\f1 Courier;}}\\f0 *123*\\f1 4711}");
+    const QString filled = fillIn(tpl, {{QStringLiteral("#BARCODE#"), code, true}});
+    QTextDocument doc;
+    readRtf(filled, &doc);
+    QCOMPARE(
+        describe(&doc),
+        QStringLiteral("<font=Arial>Vor </><font=Code39>*123*</><font=Courier>4711</><font=Arial> nach</>"));
 }
 
 QTEST_MAIN(TestRtfTemplate)
