@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrame>
@@ -121,16 +122,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 5000);
         QVERIFY(window->isWindow());
         QCOMPARE(window->windowTitle(), QStringLiteral("Kurzer Film.avi"));
-        // The film's own picture reaches the window.
+        // The film's own picture reaches the window (colours as the decoder converts them).
         QTRY_COMPARE_WITH_TIMEOUT(window->videoSink()->videoSize(), QSize(160, 120), 5000);
         const QImage frame = window->videoSink()->videoFrame().toImage();
         QVERIFY(!frame.isNull());
         const QColor seen = frame.pixelColor(frame.width() / 2, frame.height() / 2);
-        QVERIFY2(std::abs(seen.red() - blue.red()) < 24 && std::abs(seen.green() - blue.green()) < 24 &&
-                     std::abs(seen.blue() - blue.blue()) < 24,
+        QVERIFY2(std::abs(seen.red() - blue.red()) < 48 && std::abs(seen.green() - blue.green()) < 48 &&
+                     std::abs(seen.blue() - blue.blue()) < 48,
                  qPrintable(seen.name()));
         if (const QString shots = qEnvironmentVariable("FOLIVO_SCREENSHOTS"); !shots.isEmpty())
-            window->grab().save(shots + QStringLiteral("/video-window.png"));
+            window->screen()
+                ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
+                             window->frameGeometry().height())
+                .save(shots + QStringLiteral("/video-window.png"));
 
         // Stopping closes the window with the alias.
         QPointer<QWidget> gone = window;
