@@ -38,7 +38,9 @@
 
 namespace {
 
-using bench::median;
+double median(const std::vector<double>& v) {
+    return v.empty() ? 0 : bench::median(v);
+}
 using bench::shellMs;
 
 qint64 peakKb() {
@@ -233,8 +235,8 @@ int main(int argc, char** argv) {
     for (int p = 0; p < pages; ++p)
         warmMs.push_back(timeMs([&] { strip.CoverDown(); }));
     std::printf("strip covers=%lld step cold median_ms=%.1f max_ms=%.1f, warm median_ms=%.1f\n",
-                (long long)w.lstCover.size(), median(coldMs), *std::max_element(coldMs.begin(), coldMs.end()),
-                median(warmMs));
+                (long long)w.lstCover.size(), median(coldMs),
+                coldMs.empty() ? 0 : *std::max_element(coldMs.begin(), coldMs.end()), median(warmMs));
     std::vector<double> listMs;
     for (int run = 0; run < 3; ++run)
         listMs.push_back(timeMs([&] { strip.CoverListeLaden(); }));
