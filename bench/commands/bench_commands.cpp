@@ -1,6 +1,8 @@
 // Speed of the main window's table commands on a generated catalogue, driven headless: the
-// clipboard text of every marked row, the book and author counts, and one page of the cover strip.
+// clipboard text of every marked row, the book and author counts (each beside the sqlite3 shell's
+// statement), and one page of the cover strip. Run by hand: bench_commands [--books N] [--dir D]
 #include "CatalogueGenerator.h"
+#include "WindowTiming.h"
 
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
@@ -13,15 +15,21 @@
 #include "data/GridModel.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
+#include "platform/TestSeam.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -30,9 +38,19 @@
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+double median(const std::vector<double>& v) {
+    return v.empty() ? 0 : bench::median(v);
+}
+using bench::shellMs;
+
+qint64 peakKb() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 template <typename F> double timeMs(F&& f) {
@@ -85,24 +103,30 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int books = 100000;
+    QString dir;
     const QStringList args = app.arguments();
     if (const int k = int(args.indexOf("--books")); k > 0 && k + 1 < args.size())
         books = args.at(k + 1).toInt();
+    if (const int k = int(args.indexOf("--dir")); k > 0 && k + 1 < args.size())
+        dir = args.at(k + 1);
 
-    QTemporaryDir dir;
-    const QString root = dir.path() + '/';
+    QTemporaryDir temp;
+    const QString root = temp.path() + '/';
     QDir().mkpath(root + "settings");
     platform::SettingsStore::setFolderForTests(root + "settings/");
     platform::setStorageFolder(root);
     platform::setProgramFolder(root);
     platform::SettingsStore("FolivoView").write("Show Tips at Startup", "0");
-    const QString db = root + "Buch.mdb";
-    QString error;
-    std::printf("generating %d books...\n", books);
-    std::fflush(stdout);
-    if (!generateCatalogue(db, books, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+    // With --dir the catalogue is kept there (and bench_catalogue's of the same size is used).
+    const QString db = dir.isEmpty() ? root + "Buch.mdb" : dir + QStringLiteral("/Katalog %1.mdb").arg(books);
+    if (!QFileInfo::exists(db)) {
+        QString error;
+        std::printf("generating %d books...\n", books);
+        std::fflush(stdout);
+        if (!generateCatalogue(db, books, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
     }
 
     viewer::ViewerState state;
@@ -136,49 +160,55 @@ int main(int argc, char** argv) {
         return screenshots(args.at(k + 1), w);
     }
 
-    // Export: the whole table marked, as the mark command leaves it.
+    // Each command as the menu runs it, its message answered.
+    auto command = [&](const char* name) {
+        platform::enqueueAnswer("Ok");
+        return timeMs([&] { w.menuAction(name)->trigger(); });
+    };
+    auto lastText = [] {
+        const auto shown = platform::shownLog();
+        return shown.isEmpty() ? QString() : shown.last().value(2);
+    };
+
+    // Export: the whole table marked, as the mark command leaves it, in the grid's order.
     w.menuAction("mnuAllesMarkieren")->trigger();
     const data::MarkedRange range = grid.markedRange();
+    const qint64 before = peakKb();
     std::vector<double> exportMs;
-    qsizetype chars = 0;
-    for (int run = 0; run < 3; ++run)
-        exportMs.push_back(timeMs([&] { chars = catalogue::Tabellentext(model, range).size(); }));
-    std::printf("export rows=%d cols=%d chars=%lld median_ms=%.0f (runs %.0f %.0f %.0f)\n",
-                range.lastRow - range.firstRow + 1, range.lastCol - range.firstCol + 1, (long long)chars,
-                median(exportMs), exportMs[0], exportMs[1], exportMs[2]);
+    for (int run = 0; run < 3; ++run) {
+        QGuiApplication::clipboard()->clear();
+        exportMs.push_back(command("mnuTabelleExport"));
+    }
+    const QByteArray text = QGuiApplication::clipboard()->mimeData()->data("text/plain");
+    QStringList columns;
+    for (int c = range.firstCol; c <= range.lastCol; ++c)
+        columns << QStringLiteral("\"%1\"").arg(model.fieldName(c));
+    std::printf("export rows=%d cols=%d bytes=%lld median_ms=%.0f (runs %.0f %.0f %.0f) peak_mb=%.0f "
+                "(before %.0f); sqlite3 shell, the same columns in key order to /dev/null: %.0f ms\n",
+                range.lastRow - range.firstRow + 1, range.lastCol - range.firstCol + 1,
+                (long long)text.size(), median(exportMs), exportMs[0], exportMs[1], exportMs[2],
+                double(peakKb()) / 1024.0, double(before) / 1024.0,
+                shellMs(db, ".mode tabs\nselect " + columns.join(',') +
+                                " from Buch order by SortAutor, SortTitel;\n"));
 
-    // Book count: the "Anzahl" column of every row, summed as the command sums it.
-    const int anzahl = model.columnOfField("Anzahl");
+    // Book count over the whole table.
+    grid.setRow(1);
+    grid.setRowSel(1);
     std::vector<double> booksMs;
-    qint64 sum = 0;
-    for (int run = 0; run < 3; ++run) {
-        booksMs.push_back(timeMs([&] {
-            QStringList cells;
-            cells.reserve(model.rowCount());
-            model.readRows(0, model.rowCount() - 1, {anzahl}, [&](int, const QStringList& t) {
-                cells << t[0];
-                return true;
-            });
-            sum = catalogue::bookSum(cells);
-        }));
-    }
-    std::printf("book count sum=%lld median_ms=%.0f\n", (long long)sum, median(booksMs));
+    for (int run = 0; run < 3; ++run)
+        booksMs.push_back(command("mnuAnzahlBuecher"));
+    std::printf("book count: %s median_ms=%.0f; sqlite3 shell sum(Anzahl): %.0f ms\n", qPrintable(lastText()),
+                median(booksMs), shellMs(db, "select sum(Anzahl) from Buch", false));
 
-    // Author count: one pass over the sorted authors.
-    const int autor = model.columnOfField("Autor");
+    // Author count: sorted by author, the repeated names dropped.
     std::vector<double> authorsMs;
-    qsizetype authors = 0;
-    for (int run = 0; run < 3; ++run) {
-        authorsMs.push_back(timeMs([&] {
-            QStringList names;
-            model.readRows(0, model.rowCount() - 1, {autor}, [&](int, const QStringList& t) {
-                names << t[0];
-                return true;
-            });
-            authors = catalogue::runStarts([&](int r) { return names.at(r); }, model.rowCount()).size();
-        }));
-    }
-    std::printf("author runs=%lld median_ms=%.0f\n", (long long)authors, median(authorsMs));
+    for (int run = 0; run < 3; ++run)
+        authorsMs.push_back(command("mnuAnzahlAutoren"));
+    std::printf("author count: %s median_ms=%.0f; sqlite3 shell count(distinct Autor): %.0f ms\n",
+                qPrintable(lastText()), median(authorsMs),
+                shellMs(db, "select count(distinct Autor) from Buch", false));
+    w.binding().Data1().refresh();
+    const int autor = model.columnOfField("Autor");
 
     // Strip: covers for the first 400 rows, 17 to a page.
     QDir().mkpath(root + "Bilder");
@@ -205,8 +235,8 @@ int main(int argc, char** argv) {
     for (int p = 0; p < pages; ++p)
         warmMs.push_back(timeMs([&] { strip.CoverDown(); }));
     std::printf("strip covers=%lld step cold median_ms=%.1f max_ms=%.1f, warm median_ms=%.1f\n",
-                (long long)w.lstCover.size(), median(coldMs), *std::max_element(coldMs.begin(), coldMs.end()),
-                median(warmMs));
+                (long long)w.lstCover.size(), median(coldMs),
+                coldMs.empty() ? 0 : *std::max_element(coldMs.begin(), coldMs.end()), median(warmMs));
     std::vector<double> listMs;
     for (int run = 0; run < 3; ++run)
         listMs.push_back(timeMs([&] { strip.CoverListeLaden(); }));

@@ -121,10 +121,6 @@ EbookMedia::EbookMedia(Buchbox& window)
     placeTwips(button("imgMultimediaStart"), 8820, 15, 285, 285);
     placeTwips(button("imgMultimediaStop"), 8800, 75, 330, 330);
 
-    m_video = new QVideoWidget(m_window.fraMultimedia);
-    m_video->setObjectName("MediaPlayer1");
-    placeTwips(m_video, 0, 75, 9150, 6060);
-    m_video->hide();
     button("imgMultimediaStop")->raise();
 
     connect(m_window.cboEbook, &QComboBox::currentTextChanged, this,
@@ -141,8 +137,13 @@ EbookMedia::EbookMedia(Buchbox& window)
 }
 
 QMediaPlayer* EbookMedia::player() {
-    // Made on first use: a window that plays nothing opens no sound device.
+    // Made on first use: a window that plays nothing opens no sound device, and the media
+    // framework (its plugin registry, a third of a new user's start) is not loaded at start.
     if (!m_player) {
+        m_video = new QVideoWidget(m_window.fraMultimedia);
+        m_video->setObjectName("MediaPlayer1");
+        placeTwips(m_video, 0, 75, 9150, 6060);
+        button("imgMultimediaStop")->raise();
         m_player = new QMediaPlayer(this);
         m_audio = new QAudioOutput(this);
         m_audio->setVolume(1.0);
@@ -322,8 +323,8 @@ void EbookMedia::imgMultimediaStart_Click() {
         kit::MultimediaStoppen(kAlias);
         showTextView(false);
         if (!f.right(4).toLower().endsWith(QLatin1String(".mov"))) {
-            m_video->show();
             player()->setSource(QUrl::fromLocalFile(f));
+            m_video->show();
             player()->play();
             return;
         }

@@ -2,6 +2,7 @@
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
 #include "catalogue/MemoText.h"
+#include "catalogue/StoredOrderRows.h"
 
 #include "data/DataControl.h"
 #include "data/FlexGrid.h"
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <cmath>
 
@@ -76,11 +78,19 @@ int lastColumnHeaded(const data::GridModel& model, const QString& caption, bool 
 
 } // namespace
 
-qint64 bookSum(const QStringList& cells) {
+qint64 bookSum(const std::vector<double>& values) {
     double sum = 0;
-    for (const QString& cell : cells)
-        sum = std::nearbyint(sum + platform::vbVal(cell)); // halves to even
+    for (const double value : values)
+        sum = std::nearbyint(sum + value); // halves to even
     return qint64(sum);
+}
+
+qint64 bookSum(const QStringList& cells) {
+    std::vector<double> values;
+    values.reserve(size_t(cells.size()));
+    for (const QString& cell : cells)
+        values.push_back(platform::vbVal(cell));
+    return bookSum(values);
 }
 
 double columnSum(const QStringList& cells) {
@@ -93,42 +103,93 @@ double columnSum(const QStringList& cells) {
     return sum;
 }
 
-QList<int> runStarts(const std::function<QString(int)>& cell, int rows) {
+QList<int> runStarts(const std::function<QByteArrayView(int)>& cell, int rows) {
     QList<int> starts;
-    QString previous;
+    QByteArrayView previous;
     for (int r = 0; r < rows; ++r) {
-        QString text = cell(r);
+        const QByteArrayView text = cell(r);
         if (r == 0 || text != previous)
             starts << r;
-        previous = std::move(text);
+        previous = text;
     }
     return starts;
 }
 
-QString Tabellentext(const data::GridModel& model, const data::MarkedRange& range,
-                     const std::function<bool(int, int)>& proceed) {
+QByteArray Tabellentext(const data::GridModel& model, const data::MarkedRange& range,
+                        const std::function<bool(int, int)>& proceed) {
     QList<bool> memo;
+    QList<int> columns;
     for (int c = range.firstCol; c <= range.lastCol; ++c) {
         const QString header = model.headerData(c, Qt::Horizontal).toString();
         memo << (header == QLatin1String("Info") || header == QLatin1String("Buchtext"));
-    }
-    QList<int> columns;
-    for (int c = range.firstCol; c <= range.lastCol; ++c)
         columns << c;
-    QString text;
+    }
     const int total = range.lastRow - range.firstRow + 1;
-    const bool complete = model.readRows(range.firstRow - 1, range.lastRow - 1, columns,
-                                         [&](int row, const QStringList& cells) {
-                                             if (proceed && !proceed(row + 1 - range.firstRow, total))
-                                                 return false;
-                                             for (int i = 0; i < cells.size(); ++i) {
-                                                 text += memo[i] ? memoCellText(cells[i]) : cells[i];
-                                                 text += QLatin1Char('\t');
-                                             }
-                                             text += QLatin1String("\r\n");
-                                             return true;
-                                         });
-    return complete ? text : QString();
+    const int first = std::max(range.firstRow, 1);
+    const int last = std::min(range.lastRow, model.rowCount());
+    if (last < first)
+        return {};
+    const int rows = last - first + 1;
+
+    // Read front to back in the file, each row's text kept where it landed, then put in grid order.
+    QByteArray scanned;
+    std::vector<std::pair<qint64, qint64>> spans(size_t(rows), {-1, 0});
+    int done = 0;
+    bool stopped = false;
+    bool inGridOrder = true;
+    StoredOrderRows scan(model, first - 1, last - 1, columns);
+    const bool read = scan.read([&](int row, const StoredOrderRows& cells) {
+        if (proceed && !proceed(done, total)) {
+            stopped = true;
+            return false;
+        }
+        const qint64 at = scanned.size();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (memo[i])
+                scanned += memoCellText(cells.text(i)).toUtf8();
+            else
+                cells.appendUtf8(i, scanned);
+            scanned += '\t';
+        }
+        scanned += "\r\n";
+        inGridOrder = inGridOrder && row - (first - 1) == done;
+        spans[size_t(row - (first - 1))] = {at, scanned.size() - at};
+        // Room for the rest at once, so that growing does not hold the text twice over.
+        if (++done == 512 && rows > done)
+            scanned.reserve(qint64(double(scanned.size()) / done * rows * 1.1) + 4096);
+        return true;
+    });
+    if (stopped)
+        return {};
+    if (read) {
+        if (inGridOrder && done == rows)
+            return scanned;
+        // A row gone from the table since the grid was read keeps its empty cells.
+        const QByteArray gone = QByteArray(columns.size(), '\t') + "\r\n";
+        qint64 size = 0;
+        for (const auto& span : spans)
+            size += span.first < 0 ? gone.size() : span.second;
+        QByteArray text;
+        text.reserve(size);
+        for (const auto& span : spans)
+            text += span.first < 0 ? QByteArrayView(gone)
+                                   : QByteArrayView(scanned).sliced(span.first, span.second);
+        return text;
+    }
+
+    QByteArray text;
+    const bool complete =
+        model.readRows(first - 1, last - 1, columns, [&](int row, const QStringList& cells) {
+            if (proceed && !proceed(row + 1 - first, total))
+                return false;
+            for (int i = 0; i < cells.size(); ++i) {
+                text += (memo[i] ? memoCellText(cells[i]) : cells[i]).toUtf8();
+                text += '\t';
+            }
+            text += "\r\n";
+            return true;
+        });
+    return complete ? text : QByteArray();
 }
 
 TableStatistics::TableStatistics(Buchbox& window)
@@ -162,16 +223,22 @@ QString TableStatistics::readError() {
     return text.isEmpty() ? QStringLiteral("Die Tabelle konnte nicht gelesen werden.") : text;
 }
 
-QStringList TableStatistics::columnCells(int column, bool* stopped, QString* error) {
-    *stopped = false;
-    data::FlexGrid& grid = m_window.binding().grid();
-    const data::GridModel& model = m_window.binding().gridModel();
+data::MarkedRange TableStatistics::countedRows() const {
+    const data::FlexGrid& grid = m_window.binding().grid();
     data::MarkedRange range = grid.markedRange();
     if (range.firstRow == range.lastRow) {
         range.firstRow = 1;
         range.lastRow = grid.rows() - 1;
     }
     range.firstRow = std::max(range.firstRow, 1);
+    range.lastRow = std::min(range.lastRow, m_window.binding().gridModel().rowCount());
+    return range;
+}
+
+QStringList TableStatistics::columnCells(int column, bool* stopped, QString* error) {
+    *stopped = false;
+    const data::GridModel& model = m_window.binding().gridModel();
+    const data::MarkedRange range = countedRows();
     QStringList cells;
     LongRun run(&m_window, QStringLiteral("Die Tabelle wird gelesen..."), range.lastRow - range.firstRow + 1);
     const bool complete = model.readRows(range.firstRow - 1, range.lastRow - 1, {column},
@@ -188,6 +255,33 @@ QStringList TableStatistics::columnCells(int column, bool* stopped, QString* err
     return complete ? cells : QStringList();
 }
 
+std::vector<double> TableStatistics::columnNumbers(int column, bool* stopped, QString* error) {
+    *stopped = false;
+    const data::MarkedRange range = countedRows();
+    const int rows = std::max(0, range.lastRow - range.firstRow + 1);
+    // Each row's number at its grid row: the rounding after each addition makes the order count.
+    std::vector<double> values(size_t(rows), 0.0);
+    LongRun run(&m_window, QStringLiteral("Die Tabelle wird gelesen..."), rows);
+    int done = 0;
+    StoredOrderRows scan(m_window.binding().gridModel(), range.firstRow - 1, range.lastRow - 1, {column});
+    const bool read = scan.read([&](int row, const StoredOrderRows& cells) {
+        if (!run.step(done++)) {
+            *stopped = true;
+            return false;
+        }
+        values[size_t(row - (range.firstRow - 1))] = platform::vbVal(cells.text(0));
+        return true;
+    });
+    if (*stopped)
+        return {};
+    if (read)
+        return values;
+    values.clear();
+    for (const QString& cell : columnCells(column, stopped, error))
+        values.push_back(platform::vbVal(cell));
+    return values;
+}
+
 void TableStatistics::mnuAnzahlBuecher_Click() {
     if (!m_window.binding().isBound())
         return failure(QStringLiteral("mnuAnzahlBuecher"),
@@ -195,14 +289,14 @@ void TableStatistics::mnuAnzahlBuecher_Click() {
     const data::GridModel& model = m_window.binding().gridModel();
     bool stopped = false;
     QString error;
-    const QStringList cells =
-        columnCells(lastColumnHeaded(model, QStringLiteral("Anzahl"), true), &stopped, &error);
+    const std::vector<double> values =
+        columnNumbers(lastColumnHeaded(model, QStringLiteral("Anzahl"), true), &stopped, &error);
     if (!error.isEmpty())
         return failure(QStringLiteral("mnuAnzahlBuecher"), error);
     if (stopped)
         return;
-    message(QString::number(cells.size()) + QStringLiteral(" Zellen addiert, Ergebnis = ") +
-                platform::vbStr(double(bookSum(cells))) + QStringLiteral(" Bücher."),
+    message(QString::number(values.size()) + QStringLiteral(" Zellen addiert, Ergebnis = ") +
+                platform::vbStr(double(bookSum(values))) + QStringLiteral(" Bücher."),
             QStringLiteral("Bücher zählen"));
 }
 
@@ -241,23 +335,40 @@ void TableStatistics::mnuAnzahlAutoren_Click() {
     const int rows = model.rowCount();
     LongRun run(&m_window, QStringLiteral("Die Autoren werden gezählt..."), rows);
     bool stopped = false;
-    QStringList authors;
-    authors.reserve(rows);
-    const bool complete = model.readRows(0, rows - 1, {column}, [&](int r, const QStringList& texts) {
-        if (!run.step(r)) {
+    // Every author's name at its grid row; the file is read front to back, not in the grid's order.
+    QByteArray names;
+    std::vector<std::pair<qint64, qint64>> spans(size_t(rows), {0, 0});
+    int done = 0;
+    auto keep = [&](int row, auto&& append) {
+        if (!run.step(done++)) {
             stopped = true;
             return false;
         }
-        authors << texts.first();
+        const qint64 at = names.size();
+        append();
+        spans[size_t(row)] = {at, names.size() - at};
         return true;
+    };
+    StoredOrderRows scan(model, 0, rows - 1, {column});
+    bool complete = scan.read([&](int row, const StoredOrderRows& cells) {
+        return keep(row, [&] { cells.appendUtf8(0, names); });
     });
+    if (!complete && !stopped) {
+        names.clear();
+        done = 0;
+        complete = model.readRows(0, rows - 1, {column}, [&](int r, const QStringList& texts) {
+            return keep(r, [&] { names += texts.first().toUtf8(); });
+        });
+    }
     if (!complete && !stopped)
         return failure(QStringLiteral("mnuAnzahlAutoren"), readError());
     QApplication::restoreOverrideCursor();
     if (stopped)
         return;
     // One pass gives what removing each repeated row and starting again from the top gives.
-    const QList<int> starts = runStarts([&](int r) { return authors.at(r); }, rows);
+    const QList<int> starts = runStarts(
+        [&](int r) { return QByteArrayView(names).sliced(spans[size_t(r)].first, spans[size_t(r)].second); },
+        rows);
     // Each remaining row keeps its own record, so a click on it shows that book.
     model.setRowSubset(starts);
     const int n = int(starts.size());
@@ -293,7 +404,7 @@ void TableStatistics::mnuTabelleExport_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     LongRun run(&m_window, QStringLiteral("Die Tabelle wird kopiert..."), range.lastRow - range.firstRow + 1);
     bool stopped = false;
-    const QString text = Tabellentext(m_window.binding().gridModel(), range, [&](int done, int) {
+    const QByteArray text = Tabellentext(m_window.binding().gridModel(), range, [&](int done, int) {
         if (!run.step(done))
             stopped = true;
         return !stopped;
@@ -303,7 +414,10 @@ void TableStatistics::mnuTabelleExport_Click() {
     if (stopped)
         return;
     QGuiApplication::clipboard()->clear();
-    QGuiApplication::clipboard()->setText(text);
+    // Plain text as UTF-8, as the clipboard hands it on: no second copy of the text as a string.
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/plain"), text);
+    QGuiApplication::clipboard()->setMimeData(mime);
     message(QStringLiteral("Tabelle in die Zwischenablage kopiert!"), QStringLiteral("Tabelle exportieren"));
 }
 

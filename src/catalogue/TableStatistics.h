@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace data {
 class GridModel;
@@ -17,17 +19,18 @@ class Buchbox;
 // The books' sum of a column: every cell's leading number added, the total rounded to a whole
 // number (halves to the even one) after each addition.
 qint64 bookSum(const QStringList& cells);
+qint64 bookSum(const std::vector<double>& values);
 // The column sum of cells read as amounts; cells without a number add nothing.
 double columnSum(const QStringList& cells);
 // How many runs of equal texts (exactly, case included) a sorted column holds, and the row of
 // each run's first entry.
-QList<int> runStarts(const std::function<QString(int)>& cell, int rows);
+QList<int> runStarts(const std::function<QByteArrayView(int)>& cell, int rows);
 
-// The marked cells as tab-separated text: each cell followed by a TAB, each row by CR LF, no
-// header. Memo cells under "Info" and "Buchtext" go out as one line of plain text. `proceed` is
-// asked now and then with the rows done; false stops (the text is then empty).
-QString Tabellentext(const data::GridModel& model, const data::MarkedRange& range,
-                     const std::function<bool(int done, int total)>& proceed = {});
+// The marked cells as tab-separated UTF-8 text: each cell followed by a TAB, each row by CR LF,
+// no header. Memo cells under "Info" and "Buchtext" go out as one line of plain text. `proceed`
+// is asked now and then with the rows done; false stops (the text is then empty).
+QByteArray Tabellentext(const data::GridModel& model, const data::MarkedRange& range,
+                        const std::function<bool(int done, int total)>& proceed = {});
 
 // The table commands of the "Bearbeiten" menu: counting books and authors, a column's sum,
 // marking the table and copying it to the clipboard.
@@ -47,6 +50,10 @@ private:
     // empty with *stopped set when the user stopped reading.
     // *error is set when the table could not be read.
     QStringList columnCells(int column, bool* stopped, QString* error);
+    data::MarkedRange countedRows() const;
+    // The leading numbers of one column's cells, like columnCells() but in grid order only where
+    // the rows cannot be read in the table's stored order.
+    std::vector<double> columnNumbers(int column, bool* stopped, QString* error);
     QString readError();
     void message(const QString& text, const QString& title);
     void failure(const QString& procedure, const QString& text);

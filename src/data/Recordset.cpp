@@ -448,6 +448,30 @@ bool Recordset::forEachRecord(const QStringList& fields,
     return !m_db.lastError().isError();
 }
 
+bool Recordset::forEachStoredRow(const QList<int>& fields, const std::function<bool(sqlite3_stmt*)>& visit) {
+    if (!m_open || m_materialised || m_table.isEmpty())
+        return false;
+    QStringList cols{quoted(m_table) + QStringLiteral(".rowid")};
+    for (int f : fields)
+        cols << (f >= 0 && f < m_columns.size() && !m_blobColumn[f]
+                     ? quoted(m_table) + u'.' + quoted(m_columns[f])
+                     : QStringLiteral("NULL"));
+    m_db.clearError();
+    Query q(m_db, QStringLiteral("SELECT %1 %2").arg(cols.join(u','), withoutOrderBy(m_rest)), {}, true);
+    if (!q.isValid()) {
+        m_error = m_db.lastError();
+        return false;
+    }
+    while (q.next())
+        if (!visit(q.handle()))
+            return true;
+    if (q.failed()) {
+        m_error = m_db.lastError();
+        return false;
+    }
+    return true;
+}
+
 bool Recordset::readTexts(const QList<int>& rows, const QList<int>& fields,
                           const std::function<bool(int, const QStringList&)>& take) {
     if (!m_open)

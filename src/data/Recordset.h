@@ -61,6 +61,11 @@ public:
     // read in one statement instead of block by block: for sums and lookups over all records.
     // False when a field is missing or the statement fails.
     bool forEachRecord(const QStringList& fields, const std::function<void(const QStringList&)>& visit);
+    // The rowid and some fields (by index) of every record in stored order, one statement, each
+    // row as the engine holds it: column 0 the rowid, then the fields, pictures as Null. For
+    // whole-table work that reads the file front to back and keeps the engine's UTF-8. False when
+    // the recordset has no base table or the statement fails; `visit` false stops (true returned).
+    bool forEachStoredRow(const QList<int>& fields, const std::function<bool(sqlite3_stmt* row)>& visit);
 
     // The base table's rowid of a row (bookmark), -1 when none.
     qint64 rowid(int row);

@@ -1,22 +1,64 @@
 #include "kit/Media.h"
 
 #include "kit/Helpers.h"
+#include "platform/Sound.h"
 
 #include <QAudioOutput>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHash>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QVideoWidget>
 
 namespace kit {
 
 namespace {
 
+// A video's own window, as the media control interface showed one: closing it ends the picture
+// and the sound, while the alias stays open until it is stopped.
+class VideoWindow : public QVideoWidget {
+public:
+    explicit VideoWindow(QMediaPlayer* player)
+        : m_player(player) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (m_player)
+            m_player->stop();
+        QVideoWidget::closeEvent(event);
+    }
+
+private:
+    QPointer<QMediaPlayer> m_player;
+};
+
+struct Open {
+    QMediaPlayer* player = nullptr;
+    QVideoWidget* window = nullptr;
+};
+
 // Aliases compare without regard to case, as the media command strings did.
-QHash<QString, QMediaPlayer*>& players() {
-    static QHash<QString, QMediaPlayer*> map;
+QHash<QString, Open>& players() {
+    static QHash<QString, Open> map;
     return map;
+}
+
+void close(const Open& open) {
+    open.player->stop();
+    delete open.player;
+    delete open.window;
+    platform::audioEnded();
+}
+
+// A video still open when the program ends is closed while the application is still there.
+void closeAllBeforeExit() {
+    const QHash<QString, Open> open = std::exchange(players(), {});
+    for (const Open& o : open)
+        close(o);
 }
 
 // Waits until the player has read the file or given up on it; the windows keep painting.
@@ -57,27 +99,52 @@ bool MultimediaAbspielen(const QString& path, const QString& alias) {
     auto* player = new QMediaPlayer;
     auto* output = new QAudioOutput(player);
     player->setAudioOutput(output);
+    // The picture goes to a window of its own, shown once the file turns out to hold one.
+    auto* window = new VideoWindow(player);
+    window->setWindowTitle(DateinameAusPfad(file));
+    player->setVideoOutput(window);
     player->setSource(QUrl::fromLocalFile(file));
     if (!waitUntilLoaded(player)) {
         delete player;
+        delete window;
         return false;
     }
-    players().insert(key, player);
+    static const bool exitRoutine = [] {
+        qAddPostRoutine(closeAllBeforeExit);
+        return true;
+    }();
+    Q_UNUSED(exitRoutine);
+    players().insert(key, {player, window});
+    auto showPicture = [window](bool video) {
+        if (!video || window->isVisible())
+            return;
+        const QSize size = window->sizeHint();
+        window->resize(size.isValid() && size.width() > 16 ? size : QSize(640, 480));
+        window->show();
+    };
+    // Some files tell of their picture only once they play.
+    QObject::connect(player, &QMediaPlayer::hasVideoChanged, window, showPicture);
+    showPicture(player->hasVideo());
     player->setPosition(0);
     player->play();
     return player->error() == QMediaPlayer::NoError;
 }
 
 void MultimediaStoppen(const QString& alias) {
-    QMediaPlayer* player = players().take(alias.toLower());
-    if (!player)
+    const auto it = players().constFind(alias.toLower());
+    if (it == players().constEnd())
         return;
-    player->stop();
-    delete player;
+    const Open open = *it;
+    players().erase(it);
+    close(open);
 }
 
 QMediaPlayer* multimediaPlayer(const QString& alias) {
-    return players().value(alias.toLower());
+    return players().value(alias.toLower()).player;
+}
+
+QWidget* multimediaVideoWindow(const QString& alias) {
+    return players().value(alias.toLower()).window;
 }
 
 } // namespace kit

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QMediaPlayer;
+class QWidget;
 
 namespace kit {
 
@@ -12,7 +13,8 @@ bool MultimediaAbspielen(const QString& path, const QString& alias);
 // Stops and closes alias; nothing happens for an alias that is not open.
 void MultimediaStoppen(const QString& alias);
 
-// The player open under alias, or null.
+// The player open under alias, or null; and the window its video shows in (hidden for sound).
 QMediaPlayer* multimediaPlayer(const QString& alias);
+QWidget* multimediaVideoWindow(const QString& alias);
 
 } // namespace kit

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QVideoWidget>
 #include <QtTest>
 
 using catalogue::Buchbox;
@@ -255,7 +256,11 @@ void TestRecordCommands::playMedia() {
     Buchbox& w = *viewer.window;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     catalogue::EbookMedia& media = w.commands().media();
+    // The media framework is not started with the window: its video view comes with the first play.
+    QVERIFY(w.findChildren<QVideoWidget*>().isEmpty());
     QTest::mouseClick(media.button("imgMultimediaStart"), Qt::LeftButton);
+    QCOMPARE(w.findChildren<QVideoWidget*>().size(), 1);
+    QVERIFY(w.findChildren<QVideoWidget*>().first()->isVisible());
     QVERIFY(w.fraMultimedia->isVisible());
     QVERIFY(!w.fraTextfelder->isVisible());
     QCOMPARE(media.MediaPlayer1()->source(), QUrl::fromLocalFile(song));

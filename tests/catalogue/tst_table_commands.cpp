@@ -3,8 +3,10 @@
 
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
+#include "catalogue/MemoText.h"
 #include "catalogue/TableStatistics.h"
 #include "data/DataControl.h"
+#include "data/Database.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
 #include "kit/MsgVemo.h"
@@ -43,10 +45,16 @@ private slots:
     void bookSums_data();
     void bookSums();
     void countBooks();
+    void countBooksInGridOrder();
     void columnSum();
     void countAuthors();
+    void authorRuns_data();
+    void authorRuns();
     void markAndExport();
     void exportUpwardMarking();
+    void exportFollowsTheGrid_data();
+    void exportFollowsTheGrid();
+    void exportOfARecordGone();
 };
 
 void TestTableCommands::init() {
@@ -92,6 +100,18 @@ void TestTableCommands::countBooks() {
     QCOMPARE(onlyBox().value(0), QStringLiteral("2 Zellen addiert, Ergebnis =  5 Bücher."));
 }
 
+void TestTableCommands::countBooksInGridOrder() {
+    // Stored C, B, A but shown A, B, C: the total is rounded after each addition, so only the
+    // grid's order gives 1 -> 2 (1.5) -> 2 (2.5); the stored order would give 0, 0, 1.
+    CatalogueFixture fx;
+    ShownViewer viewer(fx.makeCatalogue(fx.root() + "o.mdb", {book("C", "3", {{"Anzahl", "0.5"}}),
+                                                              book("B", "2", {{"Anzahl", "0.5"}}),
+                                                              book("A", "1", {{"Anzahl", "1"}})}));
+    platform::enqueueAnswer("Ok");
+    viewer.window->menuAction("mnuAnzahlBuecher")->trigger();
+    QCOMPARE(onlyBox().value(0), QStringLiteral("3 Zellen addiert, Ergebnis =  2 Bücher."));
+}
+
 void TestTableCommands::columnSum() {
     CatalogueFixture fx;
     ShownViewer viewer(fx.makeCatalogue(fx.root() + "s.mdb", {book("A", "1", {{"Preis", "12,50 EUR"}}),
@@ -134,6 +154,39 @@ void TestTableCommands::countAuthors() {
     // A reload shows every book again.
     w.binding().Data1().refresh();
     QCOMPARE(model.rowCount(), 4);
+}
+
+void TestTableCommands::authorRuns_data() {
+    // Authors in the order they are stored; a null entry is a book without author.
+    QTest::addColumn<QVariantList>("authors");
+    QTest::addColumn<int>("count");
+    QTest::newRow("one author") << QVariantList{"Fontane", "Fontane"} << 1;
+    QTest::newRow("other case between equal names") << QVariantList{"Busch", "busch", "Busch", "Raabe"} << 4;
+    QTest::newRow("umlaut spellings") << QVariantList{"Müller", "Mueller", "Muller", "Müller"} << 3;
+    QTest::newRow("sharp s") << QVariantList{"Strauß", "Strauss", "Strauß"} << 2;
+    QTest::newRow("no author, empty and blank") << QVariantList{QVariant(), "", " ", "A", QVariant()} << 3;
+    QTest::newRow("names differing by a trailing blank") << QVariantList{"Kafka", "Kafka ", "Kafka"} << 2;
+}
+
+void TestTableCommands::authorRuns() {
+    QFETCH(QVariantList, authors);
+    QFETCH(int, count);
+    CatalogueFixture fx;
+    QList<QVariantMap> books;
+    for (int i = 0; i < authors.size(); ++i)
+        books << QVariantMap{{"Autor", authors[i]}, {"Titel", QString::number(i)}};
+    ShownViewer viewer(fx.makeCatalogue(fx.root() + "r.mdb", books));
+    Buchbox& w = *viewer.window;
+    platform::enqueueAnswer("Ok");
+    w.menuAction("mnuAnzahlAutoren")->trigger();
+    QCOMPARE(onlyBox().value(0), QStringLiteral("Es befinden sich %1 Autoren in der Datenbank.").arg(count));
+    // The rows left are the first of each run of the sorted table, and no two neighbours agree.
+    const data::GridModel& model = w.binding().gridModel();
+    const int autor = model.columnOfField("Autor");
+    QCOMPARE(model.rowCount(), count);
+    for (int r = 1; r < count; ++r)
+        QVERIFY2(model.cellText(r, autor) != model.cellText(r - 1, autor),
+                 qPrintable(model.cellText(r, autor)));
 }
 
 void TestTableCommands::markAndExport() {
@@ -187,10 +240,111 @@ void TestTableCommands::exportUpwardMarking() {
     grid.setCol(std::max(autor, titel));
     grid.setRowSel(2);
     grid.setColSel(std::min(autor, titel));
-    const QString text = catalogue::Tabellentext(model, grid.markedRange());
+    const QString text = QString::fromUtf8(catalogue::Tabellentext(model, grid.markedRange()));
     QCOMPARE(text.count("\r\n"), 2);
     QVERIFY(text.startsWith(model.cellText(1, std::min(autor, titel)) + "\t"));
     QVERIFY(text.contains("C"));
+}
+
+namespace {
+// The export as the grid shows each cell, read cell by cell: what the command gave before it read
+// the file front to back.
+QString cellByCell(const data::GridModel& model, const data::MarkedRange& range) {
+    QString text;
+    for (int r = range.firstRow; r <= range.lastRow; ++r) {
+        for (int c = range.firstCol; c <= range.lastCol; ++c) {
+            const QString header = model.headerData(c, Qt::Horizontal).toString();
+            const QString cell = model.cellText(r - 1, c);
+            text += (header == "Info" || header == "Buchtext" ? catalogue::memoCellText(cell) : cell) + '\t';
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Stored out of the grid's order, with the cells an export can stumble over.
+QList<QVariantMap> exportBooks() {
+    return {book("Ohm", "Zeile\r\nzwei",
+                 {{"Info", "{\\rtf1\\ansi Erste\\par Zweite\\tab Spalte}"}, {"Verlag", "Tab\there"}}),
+            book("Äbi", "Umlaute öß", {{"Buchtext", "plain\r\ntext\x08"}, {"Preis", QVariant()}}),
+            book("Bauer", QString(), {{"Info", "kein RTF\tmit Tab"}, {"Stichworte", "{\\rtf1 roh}"}}),
+            book("", "ohne Autor", {{"Anzahl", "3"}})};
+}
+} // namespace
+
+void TestTableCommands::exportFollowsTheGrid_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<QString>("hidden");
+    QTest::newRow("whole rows") << ""
+                                << "" << 1 << 4 << "";
+    QTest::newRow("middle rows, Info to Buchtext") << "Info"
+                                                   << "Buchtext" << 2 << 3 << "";
+    QTest::newRow("one row") << "Autor"
+                             << "Titel" << 3 << 3 << "";
+    QTest::newRow("hidden column inside") << ""
+                                          << "" << 1 << 4 << "Verlag";
+}
+
+void TestTableCommands::exportFollowsTheGrid() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(QString, hidden);
+    CatalogueFixture fx;
+    ShownViewer viewer(fx.makeCatalogue(fx.root() + "g.mdb", exportBooks()));
+    Buchbox& w = *viewer.window;
+    data::FlexGrid& grid = w.binding().grid();
+    const data::GridModel& model = w.binding().gridModel();
+    if (!hidden.isEmpty())
+        grid.setColWidth(model.columnOfField(hidden), 0);
+    int a = from.isEmpty() ? 0 : model.columnOfField(from);
+    int b = to.isEmpty() ? model.columnCount() - 1 : model.columnOfField(to);
+    QVERIFY(a >= 0 && b >= 0);
+    grid.setRow(firstRow);
+    grid.setRowSel(lastRow);
+    grid.setCol(std::min(a, b));
+    grid.setColSel(std::max(a, b));
+    const data::MarkedRange range = grid.markedRange();
+    const QString expected = cellByCell(model, range);
+    QCOMPARE(expected.count("\t\r\n"), lastRow - firstRow + 1);
+    QCOMPARE(QString::fromUtf8(catalogue::Tabellentext(model, range)), expected);
+
+    platform::enqueueAnswer("Ok");
+    w.menuAction("mnuTabelleExport")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+}
+
+void TestTableCommands::exportOfARecordGone() {
+    // A book deleted by another program after the grid was read keeps its row, with empty cells.
+    CatalogueFixture fx;
+    const QString file =
+        fx.makeCatalogue(fx.root() + "d.mdb", {book("A", "1"), book("B", "2"), book("C", "3")});
+    ShownViewer viewer(file);
+    Buchbox& w = *viewer.window;
+    data::FlexGrid& grid = w.binding().grid();
+    const data::GridModel& model = w.binding().gridModel();
+    const int autor = model.columnOfField("Autor");
+    const int titel = model.columnOfField("Titel");
+    grid.setRow(1);
+    grid.setRowSel(3);
+    grid.setCol(std::min(autor, titel));
+    grid.setColSel(std::max(autor, titel));
+    const int columns = std::abs(titel - autor) + 1;
+    {
+        data::Database other;
+        QVERIFY(other.open(file));
+        QVERIFY(other.execute("delete from Buch where Autor = 'B'"));
+    }
+    const QString text = QString::fromUtf8(catalogue::Tabellentext(model, grid.markedRange()));
+    const QStringList lines = text.split("\r\n");
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith(autor < titel ? "A\t" : "1\t"));
+    QCOMPARE(lines[1], QString(columns, '\t'));
+    QVERIFY(lines[2].contains("C\t"));
 }
 
 QTEST_MAIN(TestTableCommands)
