@@ -138,6 +138,7 @@ Database::~Database() {
 
 namespace {
 int g_statementTimeLimitMs = 30000;
+qint64 g_resultMemoryLimit = qint64(512) * 1024 * 1024;
 
 qint64 steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -152,6 +153,14 @@ void Database::setStatementTimeLimit(int ms) {
 
 int Database::statementTimeLimit() {
     return g_statementTimeLimitMs;
+}
+
+void Database::setResultMemoryLimit(qint64 bytes) {
+    g_resultMemoryLimit = bytes;
+}
+
+qint64 Database::resultMemoryLimit() {
+    return g_resultMemoryLimit;
 }
 
 int Database::onEngineProgress(void* self) {

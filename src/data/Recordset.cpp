@@ -21,6 +21,14 @@ QString quoted(const QString& n) {
     return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// What a value read into memory holds, near enough for the cache's and the whole read's bounds.
+qint64 heldBytes(const QVariant& v) {
+    return qint64(sizeof(QVariant)) + (v.typeId() == QMetaType::QString ? 24 + 2 * qint64(v.toString().size())
+                                       : v.typeId() == QMetaType::QByteArray
+                                           ? 24 + qint64(v.toByteArray().size())
+                                           : 0);
+}
+
 // Everything before a trailing ORDER BY at depth 0 (literals and names skipped).
 QString withoutOrderBy(const QString& sql) {
     int depth = 0;
@@ -163,21 +171,32 @@ bool Recordset::loadAllRows() {
     // Each step is limited by the engine; rows without end (a view calling itself) by this.
     const int limit = Database::statementTimeLimit();
     const QDeadlineTimer deadline(limit > 0 ? qint64(limit) : -1);
+    // Rows that would fill the memory (a join of a table with itself) by this.
+    const qint64 budget = Database::resultMemoryLimit();
+    qint64 held = 0;
     while (q.next()) {
         if (deadline.hasExpired()) {
             m_error = jetError(JetError::Timeout);
-            m_allRows.clear();
+            m_allRows = {};
             return false;
         }
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
+        held += qint64(sizeof(QVariantList));
+        for (int i = 0; i < n; ++i) {
             row << q.value(i);
+            held += heldBytes(row.last());
+        }
         m_allRows.push_back(std::move(row));
+        if (budget > 0 && held > budget) {
+            m_error = jetError(JetError::TooLarge);
+            m_allRows = {};
+            return false;
+        }
     }
     if (m_db.lastError().isError()) {
         m_error = m_db.lastError();
-        m_allRows.clear();
+        m_allRows = {};
         return false;
     }
     m_materialised = true;
@@ -349,13 +368,14 @@ Recordset::Block* Recordset::blockFor(int row) {
         values.reserve(n - 1);
         for (int i = 1; i < n; ++i) {
             values << q.value(i);
-            const QVariant& v = values.last();
-            block->bytes += qint64(sizeof(QVariant)) +
-                            (v.typeId() == QMetaType::QString      ? 24 + 2 * qint64(v.toString().size())
-                             : v.typeId() == QMetaType::QByteArray ? 24 + qint64(v.toByteArray().size())
-                                                                   : 0);
+            block->bytes += heldBytes(values.last());
         }
         block->rows[size_t(s)] = std::move(values);
+    }
+    // Rows that could not be read are no empty records: the caller hears of it, nothing is kept.
+    if (!q.isValid() || q.failed()) {
+        m_error = m_db.lastError();
+        return nullptr;
     }
     while (!m_blocks.isEmpty() && m_cachedBytes + block->bytes > kCacheBytes) {
         auto oldest = m_blocks.begin();
@@ -385,7 +405,11 @@ QVariant Recordset::value(int row, int field) {
             m_db,
             QStringLiteral("SELECT %2 FROM %1 WHERE rowid=?").arg(quoted(m_table), quoted(m_columns[field])),
             {id}, true);
-        return q.next() ? q.value(0) : QVariant();
+        if (q.next())
+            return q.value(0);
+        if (!q.isValid() || q.failed())
+            m_error = m_db.lastError();
+        return {};
     }
     Block* b = blockFor(row);
     if (!b)
@@ -511,6 +535,12 @@ bool Recordset::readTexts(const QList<int>& rows, const QList<int>& fields,
         }
     }
     return true;
+}
+
+bool Recordset::isRowReadable(int row) {
+    if (!m_open || m_materialised || row < 0 || !ensureKeys(row))
+        return true;
+    return blockFor(row) != nullptr;
 }
 
 qint64 Recordset::rowid(int row) {

@@ -62,6 +62,10 @@ public:
     // False when a field is missing or the statement fails.
     bool forEachRecord(const QStringList& fields, const std::function<void(const QStringList&)>& visit);
 
+    // False when the row exists but could not be read (a damaged page, a failing disk), with
+    // lastError() saying why: its values are then unknown, not empty.
+    bool isRowReadable(int row);
+
     // The base table's rowid of a row (bookmark), -1 when none.
     qint64 rowid(int row);
     // Position of a rowid in the current order, -1 when not in the recordset.

@@ -49,6 +49,8 @@ private slots:
     void closeWhileReadersLive();
     void longStatementsInterrupted_data();
     void longStatementsInterrupted();
+    void wholeReadsBoundedInMemory_data();
+    void wholeReadsBoundedInMemory();
 
 private:
     QTemporaryDir m_dir;
@@ -416,6 +418,38 @@ void TestDatabase::longStatementsInterrupted() {
     QCOMPARE(error.description, QStringLiteral("Die Abfrage dauerte zu lange und wurde abgebrochen."));
     QCOMPARE(db.scalar("select count(*) from Ziel").toInt(), 0);
     QCOMPARE(db.scalar("select count(*) from Buch").toInt(), 3);
+}
+
+void TestDatabase::wholeReadsBoundedInMemory_data() {
+    QTest::addColumn<QString>("source");
+    QTest::newRow("join of a table with itself")
+        << "select a.Autor, b.Titel, c.Autor from Buch a, Buch b, Buch c order by a.Autor";
+    QTest::newRow("rows of pictures without end") << "select distinct n, b from Bilder";
+}
+
+void TestDatabase::wholeReadsBoundedInMemory() {
+    QFETCH(QString, source);
+    const QString path = m_dir.filePath(QStringLiteral("gross_%1.mdb").arg(QTest::currentDataTag()));
+    QCOMPARE(makeCatalogue(path, 40), QString());
+    Database db;
+    QVERIFY(db.open(path));
+    QVERIFY(
+        db.execute("CREATE VIEW Bilder AS WITH RECURSIVE r(n, b) AS (SELECT 1, zeroblob(100000) UNION ALL "
+                   "SELECT n + 1, zeroblob(100000) FROM r) SELECT n, b FROM r"));
+    const qint64 limit = Database::resultMemoryLimit();
+    QVERIFY(limit > 0);
+    Database::setResultMemoryLimit(1'000'000);
+    Recordset rs(db);
+    const bool opened = rs.open(source);
+    Database::setResultMemoryLimit(limit);
+    QVERIFY(!opened);
+    QCOMPARE(rs.lastError().number, JetError::TooLarge);
+    QCOMPARE(rs.lastError().description,
+             QStringLiteral("Die Abfrage liefert zu viele Daten und wurde abgebrochen."));
+    // Under the bound the same kind of source reads whole as before.
+    QVERIFY2(rs.open("select a.Autor, b.Titel from Buch a, Buch b where a.Autor = b.Autor"),
+             qPrintable(rs.lastError().text()));
+    QCOMPARE(rs.recordCount(), 40);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
