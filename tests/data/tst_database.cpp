@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/JetSql.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
 
@@ -36,6 +37,7 @@ private slots:
     void valuesRoundTrip_data();
     void valuesRoundTrip();
     void likeAndOrderInSql();
+    void manyLikePatternsInOneStatement();
     void readOnlyRefusesWrites();
     void syntaxErrorAndTwoStatements();
     void deleteRowsAllOrNothing();
@@ -196,6 +198,45 @@ void TestDatabase::likeAndOrderInSql() {
     QCOMPARE(db.scalar("select Left(Autor, 2) & '|' & Mid(Autor, 2, 3) from Buch where Autor = 'Zweig'")
                  .toString(),
              QStringLiteral("Zw|wei"));
+}
+
+// Patterns that change from row to row and several in one row, more than the connection keeps
+// compiled: each term matches as the pattern alone does.
+void TestDatabase::manyLikePatternsInOneStatement() {
+    const QString path = m_dir.filePath("likes.mdb");
+    QVERIFY(makeCatalogue(path, 0).isEmpty());
+    Database db;
+    QVERIFY(db.open(path));
+    QVERIFY(db.execute("CREATE TABLE L (p TEXT, v TEXT)"));
+    const QStringList values{"Müller", "viel ärger", "Band 7", "Otto", "a*b", "straße", "Ton 𝄞", "", " "};
+    QStringList patterns{"M*",     "*ÄRGER*", "Band #", "[!m-o]*", "a[*]b",
+                         "STRA?E", "Ton ?",   "*",      "?",       "[äöü]*"};
+    for (int i = 0; i < 90; ++i)
+        patterns << QStringLiteral("*%1*").arg(QChar(u'a' + i % 26)) + QString(i / 26, u'?');
+    QVERIFY(db.beginTransaction());
+    for (const QString& p : patterns)
+        for (const QString& v : values)
+            QVERIFY(db.execute("INSERT INTO L VALUES (?, ?)", {p, v}));
+    QVERIFY(db.execute("INSERT INTO L VALUES (NULL, 'x')"));
+    QVERIFY(db.execute("INSERT INTO L VALUES ('*', NULL)"));
+    QVERIFY(db.commit());
+    Query q(db, "SELECT p, v, v like p, v like 'M*', p like '*?', v like '*e*' FROM L ORDER BY rowid", {},
+            true);
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        const QString p = q.text(0), v = q.text(1);
+        const QString at = p + " / " + v;
+        if (q.isNull(0) || q.isNull(1)) {
+            QVERIFY2(q.isNull(2), qPrintable(at)); // Null never matches
+            continue;
+        }
+        QCOMPARE(q.int64(2) != 0, jetLike(p, v));
+        QCOMPARE(q.int64(3) != 0, jetLike("M*", v));
+        QCOMPARE(q.int64(4) != 0, jetLike("*?", p));
+        QCOMPARE(q.int64(5) != 0, jetLike("*e*", v));
+    }
+    QCOMPARE(rows, int(patterns.size() * values.size()) + 2);
 }
 
 void TestDatabase::readOnlyRefusesWrites() {
