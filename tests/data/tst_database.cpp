@@ -208,7 +208,8 @@ void TestDatabase::manyLikePatternsInOneStatement() {
     Database db;
     QVERIFY(db.open(path));
     QVERIFY(db.execute("CREATE TABLE L (p TEXT, v TEXT)"));
-    const QStringList values{"Müller", "viel ärger", "Band 7", "Otto", "a*b", "straße", "Ton 𝄞", "", " "};
+    const QStringList values{"Müller", "viel ärger", "Band 7", "Otto",    "a*b",       "straße",
+                             "Ton 𝄞",  "",           " ",      "ſtrasse", "\u212Aafka"};
     QStringList patterns{"M*",     "*ÄRGER*", "Band #", "[!m-o]*", "a[*]b",
                          "STRA?E", "Ton ?",   "*",      "?",       "[äöü]*"};
     for (int i = 0; i < 90; ++i)
