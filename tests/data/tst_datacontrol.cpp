@@ -35,6 +35,8 @@ private slots:
     void unreadableRowIsNoEmptyRecord();
 
 private:
+    // Adds `count` generated books; `values` may use their number i (1 ..).
+    void appendBooks(int count, const QString& columns, const QString& values);
     QString m_path;
     QTemporaryDir m_dir;
 };
@@ -45,6 +47,16 @@ struct ReadFault {
     ~ReadFault() { detail::setReadFailFrom(-1); }
 };
 } // namespace
+
+void TestDataControl::appendBooks(int count, const QString& columns, const QString& values) {
+    Database db;
+    QVERIFY(db.open(m_path));
+    QVERIFY(db.execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO Buch (%2) SELECT %3 FROM n")
+            .arg(count)
+            .arg(columns, values)));
+}
 
 void TestDataControl::init() {
     m_path = m_dir.filePath(QStringLiteral("%1.mdb").arg(QTest::currentTestFunction()));
@@ -248,12 +260,7 @@ void TestDataControl::executeRefusesSelect() {
 }
 
 void TestDataControl::largeTableOpensLazily() {
-    {
-        Database db;
-        QVERIFY(db.open(m_path));
-        QVERIFY(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-                           "INSERT INTO Buch (Autor, Titel) SELECT 'Autor ' || i, 'Titel ' || i FROM n"));
-    }
+    appendBooks(200000, "Autor, Titel", "'Autor ' || i, 'Titel ' || i");
     DataControl dc;
     dc.setDatabaseName(m_path);
     dc.setRecordSource("select * from Buch");
@@ -494,14 +501,8 @@ QTEST_GUILESS_MAIN(TestDataControl)
 #include "tst_datacontrol.moc"
 
 void TestDataControl::unreadableRowIsNoEmptyRecord() {
-    {
-        // Rows of a page each, so the last ones lie at the end of the file.
-        Database db;
-        QVERIFY(db.open(m_path));
-        QVERIFY(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                           "INSERT INTO Buch (Autor, Titel, Info) SELECT 'Spät ' || i, 'Titel ' || i, "
-                           "printf('%.3000c', 'x') FROM n"));
-    }
+    // Rows of a page each, so the last ones lie at the end of the file.
+    appendBooks(300, "Autor, Titel, Info", "'Spät ' || i, 'Titel ' || i, printf('%.3000c', 'x')");
     DataControl dc;
     dc.setDatabaseName(m_path);
     // In an order of the index, so the keys are read without the table's pages.
