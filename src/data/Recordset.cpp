@@ -249,7 +249,8 @@ bool Recordset::ensureKeys(int upToRow) {
                 m_error = m_db.lastError();
             dropKeyQuery();
             if (m_orderKeysAfter)
-                std::sort(m_keys.begin(), m_keys.end());
+                m_keys.sort();
+            m_keys.shrink();
             m_count = int(m_keys.size());
         }
     }
@@ -313,11 +314,14 @@ void Recordset::readMatchesInKeyOrder() {
         for (const Match& f : few)
             m_keys.push_back(f.id);
     } else if (!m_keys.empty()) {
-        const auto [lo, hi] = std::minmax_element(m_keys.begin(), m_keys.end());
-        const qint64 base = *lo;
-        std::vector<bool> match(size_t(*hi - base + 1));
-        for (qint64 id : m_keys)
-            match[size_t(id - base)] = true;
+        qint64 base = m_keys[0], top = m_keys[0];
+        for (size_t i = 1; i < m_keys.size(); ++i) {
+            base = qMin(base, m_keys[i]);
+            top = qMax(top, m_keys[i]);
+        }
+        std::vector<bool> match(size_t(top - base + 1));
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            match[size_t(m_keys[i] - base)] = true;
         const size_t n = m_keys.size();
         m_keys.clear();
         m_keys.reserve(n);
@@ -331,6 +335,7 @@ void Recordset::readMatchesInKeyOrder() {
         if (m_db.lastError().isError())
             m_error = m_db.lastError();
     }
+    m_keys.shrink();
     m_count = int(m_keys.size());
 }
 
@@ -555,8 +560,7 @@ int Recordset::findRowid(qint64 id) {
     ensureKeys(INT_MAX - 1);
     // A bookmark is looked up seldom; a scan of the keys (about a millisecond for a million) costs
     // less than an index of them held in memory.
-    const auto it = std::find(m_keys.begin(), m_keys.end(), id);
-    return it == m_keys.end() ? -1 : int(it - m_keys.begin());
+    return int(m_keys.indexOf(id));
 }
 
 void Recordset::invalidateRow(int row) {
@@ -573,7 +577,7 @@ void Recordset::invalidateAll() {
 }
 
 qint64 Recordset::cachedBytes() const {
-    return qint64(m_keys.size() * sizeof(qint64)) + m_cachedBytes;
+    return m_keys.bytes() + m_cachedBytes;
 }
 
 } // namespace data

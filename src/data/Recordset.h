@@ -12,6 +12,7 @@
 #pragma once
 
 #include "data/Database.h"
+#include "data/RowidList.h"
 
 #include <QHash>
 #include <QList>
@@ -100,7 +101,7 @@ private:
     int m_count = -1;
 
     // key set: rowids in record order, filled by stepping m_keyQuery on demand
-    std::vector<qint64> m_keys;
+    RowidList m_keys;
     std::unique_ptr<Query> m_keyQuery;
     int m_readerId = 0; // registered with the database while m_keyQuery runs
     bool m_keysComplete = false;

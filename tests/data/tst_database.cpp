@@ -38,6 +38,7 @@ private slots:
     void valuesRoundTrip();
     void likeAndOrderInSql();
     void manyLikePatternsInOneStatement();
+    void rowidsOfAnySize();
     void readOnlyRefusesWrites();
     void syntaxErrorAndTwoStatements();
     void deleteRowsAllOrNothing();
@@ -238,6 +239,28 @@ void TestDatabase::manyLikePatternsInOneStatement() {
         QCOMPARE(q.int64(5) != 0, jetLike("*e*", v));
     }
     QCOMPARE(rows, int(patterns.size() * values.size()) + 2);
+}
+
+// Orders hold small rowids compactly; one beyond 32 bits or below zero still finds its row.
+void TestDatabase::rowidsOfAnySize() {
+    const QString path = m_dir.filePath("rowids.mdb");
+    QVERIFY(makeCatalogue(path, 0).isEmpty());
+    Database db;
+    QVERIFY(db.open(path));
+    const QList<qint64> ids{5, 4294967295LL, 4294967296LL * 3, -7};
+    for (qint64 id : ids)
+        QVERIFY(db.execute("INSERT INTO Buch (rowid, Autor) VALUES (?, ?)", {id, QString::number(id)}));
+    Recordset rs(db);
+    QVERIFY(rs.open("select * from Buch"));
+    QCOMPARE(rs.recordCount(), 4);
+    QList<qint64> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < sorted.size(); ++i) {
+        QCOMPARE(rs.rowid(i), sorted[i]);
+        QCOMPARE(rs.text(i, rs.fieldIndex("Autor")), QString::number(sorted[i]));
+        QCOMPARE(rs.findRowid(sorted[i]), i);
+    }
+    QCOMPARE(rs.findRowid(4294967296LL * 3 + 5), -1);
 }
 
 void TestDatabase::readOnlyRefusesWrites() {
