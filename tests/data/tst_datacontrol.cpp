@@ -497,9 +497,6 @@ void TestDataControl::statementsOfTheWindows() {
     QCOMPARE(got, rows);
 }
 
-QTEST_GUILESS_MAIN(TestDataControl)
-#include "tst_datacontrol.moc"
-
 void TestDataControl::unreadableRowIsNoEmptyRecord() {
     // Rows of a page each, so the last ones lie at the end of the file.
     appendBooks(300, "Autor, Titel, Info", "'Spät ' || i, 'Titel ' || i, printf('%.3000c', 'x')");
@@ -531,3 +528,6 @@ void TestDataControl::unreadableRowIsNoEmptyRecord() {
     QVERIFY(!dc.recordset()->isRowReadable(last));
     QCOMPARE(model.cellText(0, autor), QStringLiteral("Zweig"));
 }
+
+QTEST_GUILESS_MAIN(TestDataControl)
+#include "tst_datacontrol.moc"
