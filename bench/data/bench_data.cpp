@@ -5,6 +5,7 @@
 #include "data/DataControl.h"
 #include "data/GridModel.h"
 #include "data/JetImport.h"
+#include "data/Schema.h"
 #include "data/SortKeys.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,14 @@ struct Step {
     QString name, source, shell;
 };
 
+// The column search over every column its chooser offers, one LIKE term a column.
+QString allColumns(const QString& pattern) {
+    QStringList terms;
+    for (const QString& c : data::BuchSpalten().mid(0, 25))
+        terms << c + " like '" + pattern + "'";
+    return "select * from Buch where " + terms.join(" or ");
+}
+
 QList<Step> steps(int size) {
     const QString b = "select * from Buch ";
     return {
@@ -73,6 +82,8 @@ QList<Step> steps(int size) {
         {"search Autor or Titel *er*",
          b + "where Autor like '*er*' or Titel like '*er*' order by Autor, Titel",
          "select rowid from Buch where Autor like '%er%' or Titel like '%er%' order by Autor, Titel;\n"},
+        {"search all 25 columns *garten*", allColumns("*garten*") + " order by Autor, Titel",
+         allColumns("%garten%") + " order by Autor, Titel;\n"},
         {"move to last row",
          {},
          QStringLiteral("select * from Buch order by SortAutor, SortTitel limit 1 offset %1;\n")
@@ -209,10 +220,10 @@ int main(int argc, char** argv) {
             QFile::copy(path, plain);
             data::Database d;
             d.open(plain);
-            for (const char* sql :
-                 {"DROP TRIGGER BuchSortNeu", "DROP TRIGGER BuchSortGeaendert", "DROP INDEX BuchSortierung",
-                  "DROP INDEX BuchSortTitel", "ALTER TABLE Buch DROP COLUMN SortAutor",
-                  "ALTER TABLE Buch DROP COLUMN SortTitel", "PRAGMA user_version = 0"})
+            for (const char* sql : {"DROP TRIGGER BuchSchluesselNeu", "DROP TRIGGER BuchSchluesselGeaendert",
+                                    "DROP INDEX BuchSortFehlt", "DROP INDEX BuchSortierung",
+                                    "DROP INDEX BuchSortTitel", "ALTER TABLE Buch DROP COLUMN SortAutor",
+                                    "ALTER TABLE Buch DROP COLUMN SortTitel", "PRAGMA user_version = 0"})
                 d.execute(QString::fromLatin1(sql));
         }
         const QMap<QString, QString> slow = measureInChild(plain, childRuns, true);

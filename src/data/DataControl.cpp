@@ -78,6 +78,9 @@ bool DataControl::refresh() {
     loadCurrent();
     emit refreshed();
     emit repositioned();
+    // The record source is bound even when its first record cannot be read; it is not current.
+    if (m_error.isError())
+        emit errorOccurred(m_error.text());
     return true;
 }
 
@@ -112,6 +115,12 @@ bool DataControl::moveTo(int position) {
     if (!leaveRecord())
         return false;
     const int count = m_recordset->recordCount();
+    // A record that cannot be read is not shown as an empty one: the current record stays.
+    if (position >= 0 && position < count && !m_recordset->isRowReadable(position)) {
+        m_error = m_recordset->lastError();
+        emit errorOccurred(m_error.text());
+        return false;
+    }
     if (position < 0) {
         m_position = -1;
         m_bof = true;
@@ -132,6 +141,14 @@ bool DataControl::moveTo(int position) {
 void DataControl::loadCurrent() {
     m_changed.clear();
     if (!m_recordset || m_position < 0) {
+        m_values.clear();
+        m_rowid = -1;
+        return;
+    }
+    if (!m_recordset->isRowReadable(m_position)) {
+        // No current record rather than one of empty fields that a save would write back.
+        m_error = m_recordset->lastError();
+        m_position = -1;
         m_values.clear();
         m_rowid = -1;
         return;
@@ -209,7 +226,7 @@ void DataControl::setField(const QString& name, const QVariant& value) {
     if (!m_recordset || m_position < 0)
         return;
     const int i = m_recordset->fieldIndex(name);
-    if (i < 0)
+    if (i < 0 || i >= m_values.size())
         return;
     if (sameValue(m_values[i], value))
         return;
@@ -286,6 +303,8 @@ bool DataControl::execute(const QString& sql, const QVariantList& params, int* r
         m_recordset->invalidateAll();
         loadCurrent();
         emit rowsChanged();
+        if (m_error.isError())
+            emit errorOccurred(m_error.text());
     }
     return true;
 }

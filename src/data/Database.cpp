@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace data {
 
@@ -28,31 +30,55 @@ void registerEngineFunctions(sqlite3* db);
 
 namespace {
 
-QString engineText(sqlite3_value* v) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
-}
+// Compiled patterns of one connection by their text. A statement comparing many columns with one
+// pattern (the search over all columns) finds it at once; the engine's own per-call cache would be
+// searched through all the statement's patterns on every call.
+class LikePatterns {
+public:
+    ~LikePatterns() {
+        for (Entry& e : m_entries)
+            freeLikeForEngine(e.compiled);
+    }
+    void* find(const char* p, int n) {
+        if (m_last < m_entries.size() && same(m_entries[m_last], p, n))
+            return m_entries[m_last].compiled;
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (same(m_entries[i], p, n)) {
+                m_last = i;
+                return m_entries[i].compiled;
+            }
+        if (m_entries.size() == kKept) { // the oldest makes room
+            freeLikeForEngine(m_entries.front().compiled);
+            m_entries.erase(m_entries.begin());
+        }
+        m_entries.push_back({QByteArray(p, n), compileLikeForEngine(QString::fromUtf8(p, n))});
+        m_last = m_entries.size() - 1;
+        return m_entries.back().compiled;
+    }
+    static void destroy(void* self) { delete static_cast<LikePatterns*>(self); }
+
+private:
+    struct Entry {
+        QByteArray text;
+        void* compiled;
+    };
+    static bool same(const Entry& e, const char* p, int n) {
+        return e.text.size() == n && std::memcmp(e.text.constData(), p, size_t(n)) == 0;
+    }
+    static constexpr size_t kKept = 64;
+    std::vector<Entry> m_entries;
+    size_t m_last = 0;
+};
 
 // Registered for UTF-8, the catalogue's own encoding, so no row is converted to be matched.
-void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return; // Null never matches: result Null
-    Q_UNUSED(argc);
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int patternBytes = sqlite3_value_bytes(argv[0]);
     const auto* v = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     const qsizetype n = sqlite3_value_bytes(argv[1]);
-    void* compiled = sqlite3_get_auxdata(ctx, 0);
-    if (!compiled) {
-        compiled = compileLikeForEngine(engineText(argv[0]));
-        sqlite3_set_auxdata(ctx, 0, compiled, freeLikeForEngine);
-        compiled = sqlite3_get_auxdata(ctx, 0);
-        if (!compiled) { // SQLite may drop it at once; use a private one for this row
-            void* once = compileLikeForEngine(engineText(argv[0]));
-            const bool r = matchLikeForEngine(once, v, n);
-            freeLikeForEngine(once);
-            sqlite3_result_int(ctx, r ? 1 : 0);
-            return;
-        }
-    }
+    void* compiled = static_cast<LikePatterns*>(sqlite3_user_data(ctx))->find(pattern, patternBytes);
     sqlite3_result_int(ctx, matchLikeForEngine(compiled, v, n) ? 1 : 0);
 }
 
@@ -138,6 +164,7 @@ Database::~Database() {
 
 namespace {
 int g_statementTimeLimitMs = 30000;
+qint64 g_resultMemoryLimit = qint64(512) * 1024 * 1024;
 
 qint64 steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -152,6 +179,14 @@ void Database::setStatementTimeLimit(int ms) {
 
 int Database::statementTimeLimit() {
     return g_statementTimeLimitMs;
+}
+
+void Database::setResultMemoryLimit(qint64 bytes) {
+    g_resultMemoryLimit = bytes;
+}
+
+qint64 Database::resultMemoryLimit() {
+    return g_resultMemoryLimit;
 }
 
 int Database::onEngineProgress(void* self) {
@@ -333,8 +368,8 @@ bool Database::open(const QString& path, Mode mode) {
 bool Database::applyPragmasAndFunctions() {
     sqlite3_busy_timeout(m_db, 250);
     sqlite3_progress_handler(m_db, 10000, &Database::onEngineProgress, this);
-    sqlite3_create_function_v2(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new LikePatterns,
+                               likeFunction, nullptr, nullptr, &LikePatterns::destroy);
     sqlite3_create_collation_v2(m_db, kGermanCollation, SQLITE_UTF8, nullptr, germanCollation, nullptr);
     registerEngineFunctions(m_db);
     registerSortKeyFunction(m_db);

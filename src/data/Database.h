@@ -100,6 +100,10 @@ public:
     // statements, compaction and import are not limited.
     static void setStatementTimeLimit(int ms);
     static int statementTimeLimit();
+    // A record source read whole (DISTINCT, joins) stops with error TooLarge when its rows would
+    // hold more than this many bytes. Program-wide; 0 = no limit.
+    static void setResultMemoryLimit(qint64 bytes);
+    static qint64 resultMemoryLimit();
 
     // File kinds by their first bytes.
     static bool isSqliteFile(const QString& path);

@@ -10,6 +10,7 @@ namespace data::detail {
 namespace {
 
 std::atomic<qint64> g_budget{-1};
+std::atomic<qint64> g_readFailFrom{-1};
 sqlite3_vfs* g_base = nullptr;
 sqlite3_vfs g_vfs;
 
@@ -27,6 +28,9 @@ int shimClose(sqlite3_file* f) {
     return rc;
 }
 int shimRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
+    const qint64 failFrom = g_readFailFrom.load();
+    if (failFrom >= 0 && off + n > failFrom)
+        return SQLITE_IOERR_READ;
     return real(f)->pMethods->xRead(real(f), buf, n, off);
 }
 int shimWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
@@ -78,8 +82,13 @@ void shimShmBarrier(sqlite3_file* f) {
 int shimShmUnmap(sqlite3_file* f, int deleteFlag) {
     return real(f)->pMethods->xShmUnmap(real(f), deleteFlag);
 }
-// Reads through a memory map go straight to the file; writes still pass shimWrite.
+// Reads through a memory map go straight to the file (unless reads are to fail: then the engine
+// reads through shimRead); writes still pass shimWrite.
 int shimFetch(sqlite3_file* f, sqlite3_int64 off, int amt, void** pp) {
+    if (g_readFailFrom.load() >= 0) {
+        *pp = nullptr;
+        return SQLITE_OK;
+    }
     return real(f)->pMethods->xFetch(real(f), off, amt, pp);
 }
 int shimUnfetch(sqlite3_file* f, sqlite3_int64 off, void* p) {
@@ -172,6 +181,10 @@ void installFaultVfs() {
 
 void setWriteBudget(qint64 bytes) {
     g_budget.store(bytes);
+}
+
+void setReadFailFrom(qint64 offset) {
+    g_readFailFrom.store(offset);
 }
 
 } // namespace data::detail

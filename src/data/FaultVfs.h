@@ -1,4 +1,5 @@
-// A pass-through SQLite file layer that can make writes fail as a full disk does (tests only).
+// A pass-through SQLite file layer that can make writes fail as a full disk does, and reads as a
+// damaged disk does (tests only).
 #pragma once
 
 #include <QtGlobal>
@@ -9,5 +10,7 @@ namespace data::detail {
 void installFaultVfs();
 // After this many more bytes written, every write fails with "disk full"; -1 switches it off.
 void setWriteBudget(qint64 bytes);
+// Every read of a database file that reaches past this offset fails; -1 switches it off.
+void setReadFailFrom(qint64 offset);
 
 } // namespace data::detail

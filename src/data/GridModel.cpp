@@ -71,7 +71,10 @@ QString GridModel::cellText(int row, int column) const {
     if (!m_control || !m_control->recordset() || row < 0 || row >= m_rows || column < 0 ||
         column >= m_columns.size())
         return {};
-    return m_control->recordset()->text(recordRow(row), m_columns[column]);
+    Recordset* set = m_control->recordset();
+    const QString text = set->text(recordRow(row), m_columns[column]);
+    // A row that could not be read says so instead of looking empty.
+    return text.isEmpty() && !set->isRowReadable(recordRow(row)) ? kUnreadableCell : text;
 }
 
 bool GridModel::readRows(int firstRow, int lastRow, const QList<int>& columns,

@@ -22,6 +22,9 @@
 
 namespace data {
 
+// What a cell of a row that could not be read shows.
+inline const QString kUnreadableCell = QStringLiteral("#Fehler");
+
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -28,6 +28,7 @@ const QHash<int, const char*>& wordings() {
         {JetError::Generic, "%1"},
         {3204, "Die Datenbank '%1' ist bereits vorhanden."},
         {JetError::Timeout, "Die Abfrage dauerte zu lange und wurde abgebrochen."},
+        {JetError::TooLarge, "Die Abfrage liefert zu viele Daten und wurde abgebrochen."},
         {JetError::NotDatabase, "Nicht erkennbares Datenbankformat '%1'."},
         {3354, "Die Spalte '%1' hat einen Typ, der nicht umgewandelt werden kann (%2)."},
         {JetError::TableMissing, "Tabelle '%1' ist nicht vorhanden."},

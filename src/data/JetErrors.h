@@ -24,6 +24,7 @@ constexpr int Generic = 3146;         // any other engine failure, with its own 
 constexpr int NoCurrentRecord = 3021; // no current record
 constexpr int OldFormat = 3446;       // earlier format: must be converted first
 constexpr int Timeout = 3234;         // a statement ran too long and was interrupted
+constexpr int TooLarge = 3035;        // a result read whole outgrew its memory bound
 } // namespace JetError
 
 struct DbError {

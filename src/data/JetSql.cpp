@@ -427,28 +427,114 @@ template <class Decode> bool likeMatch(const QList<Token>& tokens, qsizetype n, 
 
 } // namespace
 
+void* compileLikeForEngine(const QString& pattern);
+void freeLikeForEngine(void* p);
+bool matchLikeForEngine(void* compiled, const char* v, qsizetype n);
+
 bool jetLike(const QString& pattern, const QString& value) {
-    const auto tokens = compile(pattern);
+    // The engine's own way, so both give one answer.
+    void* compiled = compileLikeForEngine(pattern);
     const QByteArray utf8 = value.toUtf8();
-    const auto* s = reinterpret_cast<const uchar*>(utf8.constData());
-    return likeMatch(tokens, utf8.size(),
-                     [&](qsizetype i, int* len) { return decodeUtf8(s, utf8.size(), i, len); });
+    const bool match = matchLikeForEngine(compiled, utf8.constData(), utf8.size());
+    freeLikeForEngine(compiled);
+    return match;
 }
 
-// Compiled pattern kept by the SQLite function between rows.
+// Compiled pattern kept by the SQLite function between rows. The searches' usual shapes, "*text*"
+// and "text*" with text in ASCII, are matched on the bytes; a text holding a character that might
+// fold to ASCII (beyond Latin-1) and is not matched so goes the general way too.
 struct CompiledLike {
     QList<Token> tokens;
+    enum Shape { General, Contains, Prefix } shape = General;
+    QByteArray needle; // folded
 };
+
+namespace {
+
+struct AsciiFold {
+    std::array<uchar, 256> lower{};
+    uchar generalFrom = 0xc4; // lead bytes from here on start characters beyond Latin-1
+    AsciiFold() {
+        for (int c = 0; c < 256; ++c)
+            lower[size_t(c)] = c < 0x80 ? uchar(QChar::toCaseFolded(char32_t(c))) : uchar(c);
+        for (char32_t c = 0x80; c < 0x100; ++c)
+            if (QChar::toCaseFolded(c) < 0x80)
+                generalFrom = 0xc2;
+    }
+};
+
+const AsciiFold& asciiFold() {
+    static const AsciiFold table;
+    return table;
+}
+
+bool startsWithFolded(const uchar* s, qsizetype n, const QByteArray& needle) {
+    const auto& lower = asciiFold().lower;
+    if (n < needle.size())
+        return false;
+    for (qsizetype i = 0; i < needle.size(); ++i)
+        if (lower[s[i]] != uchar(needle[i]))
+            return false;
+    return true;
+}
+
+bool containsFolded(const uchar* s, qsizetype n, const QByteArray& needle) {
+    const auto& lower = asciiFold().lower;
+    const qsizetype m = needle.size();
+    const auto* w = reinterpret_cast<const uchar*>(needle.constData());
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (lower[s[i]] != w[0])
+            continue;
+        qsizetype k = 1;
+        while (k < m && lower[s[i + k]] == w[k])
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
+bool mayFoldToAscii(const uchar* s, qsizetype n) {
+    const uchar from = asciiFold().generalFrom;
+    for (qsizetype i = 0; i < n; ++i)
+        if (s[i] >= from)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void* compileLikeForEngine(const QString& pattern) {
-    return new CompiledLike{compile(pattern)};
+    auto* c = new CompiledLike{compile(pattern), CompiledLike::General, {}};
+    const QList<Token>& t = c->tokens;
+    const qsizetype n = t.size();
+    const bool starAtEnd = n >= 2 && t.last().kind == Token::Star;
+    const bool starAtStart = t.value(0).kind == Token::Star;
+    const qsizetype from = starAtStart ? 1 : 0;
+    bool ascii = starAtEnd && n - 1 > from;
+    for (qsizetype i = from; ascii && i < n - 1; ++i)
+        ascii = t[i].kind == Token::Literal && t[i].ch < 0x80;
+    if (ascii) {
+        c->shape = starAtStart ? CompiledLike::Contains : CompiledLike::Prefix;
+        for (qsizetype i = from; i < n - 1; ++i)
+            c->needle += char(t[i].ch);
+    }
+    return c;
 }
 void freeLikeForEngine(void* p) {
     delete static_cast<CompiledLike*>(p);
 }
 bool matchLikeForEngine(void* compiled, const char* v, qsizetype n) {
     const auto* s = reinterpret_cast<const uchar*>(v);
-    return likeMatch(static_cast<CompiledLike*>(compiled)->tokens, n,
-                     [&](qsizetype i, int* len) { return decodeUtf8(s, n, i, len); });
+    const auto* c = static_cast<CompiledLike*>(compiled);
+    if (c->shape != CompiledLike::General) {
+        if (c->shape == CompiledLike::Contains ? containsFolded(s, n, c->needle)
+                                               : startsWithFolded(s, n, c->needle))
+            return true;
+        if (!mayFoldToAscii(s, n))
+            return false;
+    }
+    return likeMatch(c->tokens, n, [&](qsizetype i, int* len) { return decodeUtf8(s, n, i, len); });
 }
 
 // ---------------------------------------------------------------- German order

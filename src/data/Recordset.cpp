@@ -21,6 +21,14 @@ QString quoted(const QString& n) {
     return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+// What a value read into memory holds, near enough for the cache's and the whole read's bounds.
+qint64 heldBytes(const QVariant& v) {
+    return qint64(sizeof(QVariant)) + (v.typeId() == QMetaType::QString ? 24 + 2 * qint64(v.toString().size())
+                                       : v.typeId() == QMetaType::QByteArray
+                                           ? 24 + qint64(v.toByteArray().size())
+                                           : 0);
+}
+
 // Everything before a trailing ORDER BY at depth 0 (literals and names skipped).
 QString withoutOrderBy(const QString& sql) {
     int depth = 0;
@@ -163,21 +171,32 @@ bool Recordset::loadAllRows() {
     // Each step is limited by the engine; rows without end (a view calling itself) by this.
     const int limit = Database::statementTimeLimit();
     const QDeadlineTimer deadline(limit > 0 ? qint64(limit) : -1);
+    // Rows that would fill the memory (a join of a table with itself) by this.
+    const qint64 budget = Database::resultMemoryLimit();
+    qint64 held = 0;
     while (q.next()) {
         if (deadline.hasExpired()) {
             m_error = jetError(JetError::Timeout);
-            m_allRows.clear();
+            m_allRows = {};
             return false;
         }
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i)
+        held += qint64(sizeof(QVariantList));
+        for (int i = 0; i < n; ++i) {
             row << q.value(i);
+            held += heldBytes(row.last());
+        }
         m_allRows.push_back(std::move(row));
+        if (budget > 0 && held > budget) {
+            m_error = jetError(JetError::TooLarge);
+            m_allRows = {};
+            return false;
+        }
     }
     if (m_db.lastError().isError()) {
         m_error = m_db.lastError();
-        m_allRows.clear();
+        m_allRows = {};
         return false;
     }
     m_materialised = true;
@@ -230,7 +249,8 @@ bool Recordset::ensureKeys(int upToRow) {
                 m_error = m_db.lastError();
             dropKeyQuery();
             if (m_orderKeysAfter)
-                std::sort(m_keys.begin(), m_keys.end());
+                m_keys.sort();
+            m_keys.shrink();
             m_count = int(m_keys.size());
         }
     }
@@ -294,11 +314,14 @@ void Recordset::readMatchesInKeyOrder() {
         for (const Match& f : few)
             m_keys.push_back(f.id);
     } else if (!m_keys.empty()) {
-        const auto [lo, hi] = std::minmax_element(m_keys.begin(), m_keys.end());
-        const qint64 base = *lo;
-        std::vector<bool> match(size_t(*hi - base + 1));
-        for (qint64 id : m_keys)
-            match[size_t(id - base)] = true;
+        qint64 base = m_keys[0], top = m_keys[0];
+        for (size_t i = 1; i < m_keys.size(); ++i) {
+            base = qMin(base, m_keys[i]);
+            top = qMax(top, m_keys[i]);
+        }
+        std::vector<bool> match(size_t(top - base + 1));
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            match[size_t(m_keys[i] - base)] = true;
         const size_t n = m_keys.size();
         m_keys.clear();
         m_keys.reserve(n);
@@ -312,6 +335,7 @@ void Recordset::readMatchesInKeyOrder() {
         if (m_db.lastError().isError())
             m_error = m_db.lastError();
     }
+    m_keys.shrink();
     m_count = int(m_keys.size());
 }
 
@@ -349,13 +373,14 @@ Recordset::Block* Recordset::blockFor(int row) {
         values.reserve(n - 1);
         for (int i = 1; i < n; ++i) {
             values << q.value(i);
-            const QVariant& v = values.last();
-            block->bytes += qint64(sizeof(QVariant)) +
-                            (v.typeId() == QMetaType::QString      ? 24 + 2 * qint64(v.toString().size())
-                             : v.typeId() == QMetaType::QByteArray ? 24 + qint64(v.toByteArray().size())
-                                                                   : 0);
+            block->bytes += heldBytes(values.last());
         }
         block->rows[size_t(s)] = std::move(values);
+    }
+    // Rows that could not be read are no empty records: the caller hears of it, nothing is kept.
+    if (!q.isValid() || q.failed()) {
+        m_error = m_db.lastError();
+        return nullptr;
     }
     while (!m_blocks.isEmpty() && m_cachedBytes + block->bytes > kCacheBytes) {
         auto oldest = m_blocks.begin();
@@ -385,7 +410,11 @@ QVariant Recordset::value(int row, int field) {
             m_db,
             QStringLiteral("SELECT %2 FROM %1 WHERE rowid=?").arg(quoted(m_table), quoted(m_columns[field])),
             {id}, true);
-        return q.next() ? q.value(0) : QVariant();
+        if (q.next())
+            return q.value(0);
+        if (!q.isValid() || q.failed())
+            m_error = m_db.lastError();
+        return {};
     }
     Block* b = blockFor(row);
     if (!b)
@@ -537,6 +566,12 @@ bool Recordset::readTexts(const QList<int>& rows, const QList<int>& fields,
     return true;
 }
 
+bool Recordset::isRowReadable(int row) {
+    if (!m_open || m_materialised || row < 0 || !ensureKeys(row))
+        return true;
+    return blockFor(row) != nullptr;
+}
+
 qint64 Recordset::rowid(int row) {
     if (m_materialised || row < 0 || !ensureKeys(row))
         return -1;
@@ -549,8 +584,7 @@ int Recordset::findRowid(qint64 id) {
     ensureKeys(INT_MAX - 1);
     // A bookmark is looked up seldom; a scan of the keys (about a millisecond for a million) costs
     // less than an index of them held in memory.
-    const auto it = std::find(m_keys.begin(), m_keys.end(), id);
-    return it == m_keys.end() ? -1 : int(it - m_keys.begin());
+    return int(m_keys.indexOf(id));
 }
 
 void Recordset::invalidateRow(int row) {
@@ -567,7 +601,7 @@ void Recordset::invalidateAll() {
 }
 
 qint64 Recordset::cachedBytes() const {
-    return qint64(m_keys.size() * sizeof(qint64)) + m_cachedBytes;
+    return m_keys.bytes() + m_cachedBytes;
 }
 
 } // namespace data

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "data/Database.h"
+#include "data/RowidList.h"
 
 #include <QHash>
 #include <QList>
@@ -67,6 +68,10 @@ public:
     // the recordset has no base table or the statement fails; `visit` false stops (true returned).
     bool forEachStoredRow(const QList<int>& fields, const std::function<bool(sqlite3_stmt* row)>& visit);
 
+    // False when the row exists but could not be read (a damaged page, a failing disk), with
+    // lastError() saying why: its values are then unknown, not empty.
+    bool isRowReadable(int row);
+
     // The base table's rowid of a row (bookmark), -1 when none.
     qint64 rowid(int row);
     // Position of a rowid in the current order, -1 when not in the recordset.
@@ -101,7 +106,7 @@ private:
     int m_count = -1;
 
     // key set: rowids in record order, filled by stepping m_keyQuery on demand
-    std::vector<qint64> m_keys;
+    RowidList m_keys;
     std::unique_ptr<Query> m_keyQuery;
     int m_readerId = 0; // registered with the database while m_keyQuery runs
     bool m_keysComplete = false;

@@ -71,10 +71,19 @@ void sortKeyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_blob(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
 }
 
-const QString kInsertTrigger = QStringLiteral("BuchSortNeu");
-const QString kUpdateTrigger = QStringLiteral("BuchSortGeaendert");
+// Triggers in plain SQL, so any program may write the catalogue: a row inserted, or changed in
+// Autor or Titel, or given keys by anyone but this program, loses its keys, and the program makes
+// them again before it sorts by them (its own key writes run with triggers off).
+const QString kInsertTrigger = QStringLiteral("BuchSchluesselNeu");
+const QString kUpdateTrigger = QStringLiteral("BuchSchluesselGeaendert");
+// Triggers of earlier releases that called the program's function: a writer defining a function of
+// that name could have made their keys, so a catalogue with them is keyed anew.
+const QStringList kFormerTriggers{QStringLiteral("BuchSortNeu"), QStringLiteral("BuchSortGeaendert")};
 const QString kOrderIndex = QStringLiteral("BuchSortierung");
 const QString kTitleIndex = QStringLiteral("BuchSortTitel");
+const QString kMissingIndex = QStringLiteral("BuchSortFehlt");
+const QString kMissing = QStringLiteral("(\"SortAutor\" IS NULL AND \"Autor\" IS NOT NULL) OR "
+                                        "(\"SortTitel\" IS NULL AND \"Titel\" IS NOT NULL)");
 
 enum State { Unknown = -1, Absent = 0, Stale = 1, Ready = 2 };
 
@@ -87,6 +96,10 @@ QStringList allColumns(Database& db) {
     return out;
 }
 
+QString nameList(const QStringList& names) {
+    return u'\'' + names.join(QStringLiteral("', '")) + u'\'';
+}
+
 State readState(Database& db) {
     if (!db.isOpen() || !collator())
         return Absent;
@@ -94,16 +107,23 @@ State readState(Database& db) {
     for (const QString& c : sortKeyedColumns())
         if (!cols.contains(c, Qt::CaseInsensitive))
             return Absent;
-    Query objects(db,
-                  QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'Buch' AND name IN "
-                                 "('%1', '%2', '%3', '%4')")
-                      .arg(kInsertTrigger, kUpdateTrigger, kOrderIndex, kTitleIndex),
-                  {}, true);
-    if (!objects.next() || objects.int64(0) != 4)
-        return Absent;
     for (const QString& c : sortKeyedColumns())
         if (!cols.contains(sortKeyColumn(c), Qt::CaseInsensitive))
             return Absent;
+    const QStringList ours{kInsertTrigger, kUpdateTrigger, kOrderIndex, kTitleIndex, kMissingIndex};
+    Query objects(
+        db,
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'Buch' AND name IN (%1)")
+            .arg(nameList(ours)),
+        {}, true);
+    if (!objects.next() || objects.int64(0) != ours.size())
+        return Stale;
+    Query former(db,
+                 QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
+                     .arg(nameList(kFormerTriggers)),
+                 {}, true);
+    if (!former.next() || former.int64(0) != 0)
+        return Stale;
     Query version(db, QStringLiteral("PRAGMA user_version"), {}, true);
     if (!version.next() || int(version.int64(0)) != collatorVersion())
         return Stale;
@@ -126,6 +146,82 @@ QString keyAssignments(const QString& prefix) {
     for (const QString& c : sortKeyedColumns())
         sets << QStringLiteral("%1 = german_sort_key(%2%3)").arg(quoted(sortKeyColumn(c)), prefix, quoted(c));
     return sets.join(QStringLiteral(", "));
+}
+
+bool run(Database& db, const QString& sql, const QVariantList& params = {}) {
+    Query q(db, sql, params, true);
+    if (!q.isValid())
+        return false;
+    q.next();
+    return !db.lastError().isError();
+}
+
+// Rows whose keys are missing, found through the partial index (none missing: one page read).
+qint64 missingKeys(Database& db, qint64 limit) {
+    Query q(db,
+            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM \"Buch\" INDEXED BY %1 WHERE %2 LIMIT %3)")
+                .arg(quoted(kMissingIndex), kMissing)
+                .arg(limit),
+            {}, true);
+    return q.next() ? q.int64(0) : -1;
+}
+
+// Runs `work` with this connection's triggers off, so the keys it writes are not cleared again.
+bool withoutTriggers(Database& db, const std::function<bool()>& work) {
+    int was = 1;
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &was);
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    const bool ok = work();
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, was, nullptr);
+    return ok;
+}
+
+// In one transaction, or a savepoint of the caller's; undone as a whole when `work` fails.
+bool inTransaction(Database& db, const std::function<bool()>& work) {
+    const bool own = !db.inTransaction();
+    if (own ? !db.beginTransaction() : !db.execute(QStringLiteral("SAVEPOINT sortkeys")))
+        return false;
+    db.clearError();
+    bool ok = work();
+    if (own) {
+        if (ok)
+            ok = db.commit();
+        else
+            db.rollback();
+    } else {
+        const DbError e = db.lastError();
+        if (!ok)
+            db.execute(QStringLiteral("ROLLBACK TO sortkeys"));
+        db.execute(QStringLiteral("RELEASE sortkeys"));
+        if (!ok)
+            db.setError(e);
+    }
+    return ok;
+}
+
+// Makes the keys that are missing, some thousand rows a statement.
+bool makeMissingKeys(Database& db, const SortKeyProgress& progress) {
+    const qint64 total = missingKeys(db, -1);
+    if (total <= 0)
+        return total == 0;
+    // A reader stepping the key index must not see it change under it.
+    db.finishOpenReaders();
+    return inTransaction(db, [&] {
+        return withoutTriggers(db, [&] {
+            const qint64 step = 20000;
+            for (qint64 done = 0; done < total; done += step) {
+                if (!run(db, QStringLiteral(
+                                 "UPDATE \"Buch\" SET %1 WHERE rowid IN (SELECT rowid FROM \"Buch\" INDEXED "
+                                 "BY %2 WHERE %3 LIMIT %4)")
+                                 .arg(keyAssignments({}), quoted(kMissingIndex), kMissing)
+                                 .arg(step)))
+                    return false;
+                if (progress && total > step)
+                    progress(qMin(total, done + step), total);
+            }
+            return true;
+        });
+    });
 }
 
 } // namespace
@@ -163,7 +259,15 @@ bool isSortKeyColumn(const QString& name) {
 }
 
 bool sortKeysReady(Database& db) {
-    return cachedState(db) == Ready;
+    if (cachedState(db) != Ready)
+        return false;
+    const qint64 missing = missingKeys(db, 1);
+    if (missing == 0)
+        return true;
+    // Keys another program left out: made here when the file may be written, else the collation.
+    const bool made = missing > 0 && !db.isReadOnly() && makeMissingKeys(db, {});
+    db.clearError();
+    return made;
 }
 
 bool sortKeysMissing(Database& db) {
@@ -173,76 +277,74 @@ bool sortKeysMissing(Database& db) {
     for (const QString& c : sortKeyedColumns())
         if (!cols.contains(c, Qt::CaseInsensitive))
             return false; // a table without the keyed columns gets no keys
-    return cachedState(db) != Ready;
+    return cachedState(db) != Ready || missingKeys(db, 1) != 0;
 }
 
 bool ensureSortKeys(Database& db, const SortKeyProgress& progress) {
     if (!sortKeysMissing(db))
         return true;
-    const bool own = !db.inTransaction();
-    if (own ? !db.beginTransaction() : !db.execute(QStringLiteral("SAVEPOINT sortkeys")))
-        return false;
-    auto run = [&](const QString& sql, const QVariantList& params = {}) {
-        Query q(db, sql, params, true);
-        if (!q.isValid())
-            return false;
-        q.next();
-        return !db.lastError().isError();
-    };
-    db.clearError();
-    bool ok = true;
-    const QStringList cols = allColumns(db);
-    for (const QString& c : sortKeyedColumns()) {
-        if (ok && !cols.contains(sortKeyColumn(c), Qt::CaseInsensitive))
-            ok = run(QStringLiteral("ALTER TABLE \"Buch\" ADD COLUMN %1 BLOB").arg(quoted(sortKeyColumn(c))));
+    if (cachedState(db) == Ready) {
+        const bool ok = makeMissingKeys(db, progress);
+        if (progress && ok)
+            progress(1, 1);
+        return ok;
     }
-    if (ok) {
-        // Rows are keyed in runs of rowids, so a big catalogue shows how far it has come.
-        Query range(db, QStringLiteral("SELECT min(rowid), max(rowid), count(*) FROM \"Buch\""), {}, true);
-        qint64 lo = 0, hi = -1, total = 0;
-        if (range.next()) {
-            lo = range.int64(0);
-            hi = range.int64(1);
-            total = range.int64(2);
+    const bool ok = inTransaction(db, [&] {
+        bool ok = true;
+        const QStringList cols = allColumns(db);
+        for (const QString& c : sortKeyedColumns()) {
+            if (ok && !cols.contains(sortKeyColumn(c), Qt::CaseInsensitive))
+                ok = run(
+                    db,
+                    QStringLiteral("ALTER TABLE \"Buch\" ADD COLUMN %1 BLOB").arg(quoted(sortKeyColumn(c))));
         }
-        const qint64 span = hi - lo + 1;
-        const qint64 step = 20000;
-        for (qint64 from = lo; ok && from <= hi; from += step) {
-            ok = run(QStringLiteral("UPDATE \"Buch\" SET %1 WHERE rowid >= ? AND rowid < ?")
-                         .arg(keyAssignments({})),
-                     {from, from + step});
-            if (progress && span > 0)
-                progress(qMin(total, total * (from + step - lo) / span), total);
-        }
-    }
-    const QString keys = keyAssignments(QStringLiteral("new."));
-    ok = ok && run(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(kInsertTrigger))) &&
-         run(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(kUpdateTrigger))) &&
-         run(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON \"Buch\" BEGIN UPDATE \"Buch\" SET %2 WHERE "
-                            "rowid = new.rowid; END")
-                 .arg(quoted(kInsertTrigger), keys)) &&
-         run(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON \"Buch\" BEGIN UPDATE \"Buch\" SET %3 "
-                            "WHERE rowid = new.rowid; END")
-                 .arg(quoted(kUpdateTrigger), QStringLiteral("\"Autor\", \"Titel\""), keys)) &&
-         run(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortAutor\", \"SortTitel\")")
-                 .arg(quoted(kOrderIndex))) &&
-         run(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortTitel\")")
-                 .arg(quoted(kTitleIndex))) &&
-         run(QStringLiteral("PRAGMA user_version = %1").arg(collatorVersion()));
-    if (own) {
-        if (ok)
-            ok = db.commit();
-        else
-            db.rollback();
-    } else {
-        // Inside the caller's transaction only this step is undone.
-        const DbError e = db.lastError();
-        if (!ok)
-            db.execute(QStringLiteral("ROLLBACK TO sortkeys"));
-        db.execute(QStringLiteral("RELEASE sortkeys"));
-        if (!ok)
-            db.setError(e);
-    }
+        for (const QString& t : kFormerTriggers + QStringList{kInsertTrigger, kUpdateTrigger})
+            ok = ok && run(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(t)));
+        // Every key anew: those of another collation version or of a former trigger are not trusted.
+        ok = ok && withoutTriggers(db, [&] {
+                 // Rows are keyed in runs of rowids, so a big catalogue shows how far it has come.
+                 Query range(db, QStringLiteral("SELECT min(rowid), max(rowid), count(*) FROM \"Buch\""), {},
+                             true);
+                 qint64 lo = 0, hi = -1, total = 0;
+                 if (range.next()) {
+                     lo = range.int64(0);
+                     hi = range.int64(1);
+                     total = range.int64(2);
+                 }
+                 const qint64 span = hi - lo + 1;
+                 const qint64 step = 20000;
+                 for (qint64 from = lo; from <= hi; from += step) {
+                     if (!run(db,
+                              QStringLiteral("UPDATE \"Buch\" SET %1 WHERE rowid >= ? AND rowid < ?")
+                                  .arg(keyAssignments({})),
+                              {from, from + step}))
+                         return false;
+                     if (progress && span > 0)
+                         progress(qMin(total, total * (from + step - lo) / span), total);
+                 }
+                 return true;
+             });
+        const QString cleared =
+            QStringLiteral("BEGIN UPDATE \"Buch\" SET \"SortAutor\" = NULL, \"SortTitel\" = "
+                           "NULL WHERE rowid = new.rowid; END");
+        const QString given =
+            QStringLiteral("WHEN new.\"SortAutor\" IS NOT NULL OR new.\"SortTitel\" IS NOT NULL");
+        return ok &&
+               run(db, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON \"Buch\" %2 %3")
+                           .arg(quoted(kInsertTrigger), given, cleared)) &&
+               run(db,
+                   QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF \"Autor\", \"Titel\", \"SortAutor\", "
+                                  "\"SortTitel\" ON \"Buch\" %2 %3")
+                       .arg(quoted(kUpdateTrigger), given, cleared)) &&
+               run(db,
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortAutor\", \"SortTitel\")")
+                       .arg(quoted(kOrderIndex))) &&
+               run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortTitel\")")
+                           .arg(quoted(kTitleIndex))) &&
+               run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortAutor\") WHERE %2")
+                           .arg(quoted(kMissingIndex), kMissing)) &&
+               run(db, QStringLiteral("PRAGMA user_version = %1").arg(collatorVersion()));
+    });
     db.setSortKeyStateCache(Unknown);
     if (progress && ok)
         progress(1, 1);

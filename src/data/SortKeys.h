@@ -5,10 +5,12 @@
 //   data::ensureSortKeys(db, progress);   // adds or refreshes the keys of Buch (one transaction)
 //   if (data::sortKeysReady(db)) sql = data::keyedKeyQuery(sql);   // for a key query on Buch
 //
-// Buch carries one key column per keyed text column (SortAutor beside Autor ...), filled by
-// triggers on every insert and update, and indexed. Keys are only used when they were made by
-// the collation this program runs with (its version is kept in the file's user_version); a
-// read-only catalogue without them opens on the slower path through the collation.
+// Buch carries one key column per keyed text column (SortAutor beside Autor ...), indexed. Triggers
+// in plain SQL clear a row's keys when any program inserts it or changes Autor or Titel (or writes
+// keys itself); this program makes the missing ones, found through a partial index, when it opens
+// the catalogue writable and before it sorts by them. Keys are only used when they were made by the
+// collation this program runs with (its version is kept in the file's user_version); a read-only
+// catalogue without them, or with keys missing, sorts on the slower path through the collation.
 #pragma once
 
 #include <QByteArray>
@@ -34,13 +36,15 @@ const QStringList& sortKeyedColumns();
 QString sortKeyColumn(const QString& column); // empty when the column has no key
 bool isSortKeyColumn(const QString& name);
 
-// Whether the open database holds current keys for Buch (checked once per connection).
+// Whether the open database holds current keys for every row of Buch; missing ones are made first
+// where the file may be written.
 bool sortKeysReady(Database& db);
-// Whether a writable catalogue lacks keys that ensureSortKeys would add.
+// Whether a writable catalogue lacks keys (or rows' keys) that ensureSortKeys would add.
 bool sortKeysMissing(Database& db);
 
-// Adds the key columns, triggers and indexes to Buch, or refreshes keys made by another collation
-// version, in one transaction (inside the caller's when one is open). Nothing else changes.
+// Adds the key columns, triggers and indexes to Buch, or redoes keys made by another collation
+// version or under the triggers of an earlier release, or makes the rows' missing keys, in one
+// transaction (inside the caller's when one is open). Nothing else changes.
 // progress(done, total) is called now and then while rows are keyed.
 using SortKeyProgress = std::function<void(qint64 done, qint64 total)>;
 bool ensureSortKeys(Database& db, const SortKeyProgress& progress = {});

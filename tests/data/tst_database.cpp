@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/JetSql.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
 
@@ -36,6 +37,8 @@ private slots:
     void valuesRoundTrip_data();
     void valuesRoundTrip();
     void likeAndOrderInSql();
+    void manyLikePatternsInOneStatement();
+    void rowidsOfAnySize();
     void readOnlyRefusesWrites();
     void syntaxErrorAndTwoStatements();
     void deleteRowsAllOrNothing();
@@ -49,6 +52,8 @@ private slots:
     void closeWhileReadersLive();
     void longStatementsInterrupted_data();
     void longStatementsInterrupted();
+    void wholeReadsBoundedInMemory_data();
+    void wholeReadsBoundedInMemory();
 
 private:
     QTemporaryDir m_dir;
@@ -194,6 +199,68 @@ void TestDatabase::likeAndOrderInSql() {
     QCOMPARE(db.scalar("select Left(Autor, 2) & '|' & Mid(Autor, 2, 3) from Buch where Autor = 'Zweig'")
                  .toString(),
              QStringLiteral("Zw|wei"));
+}
+
+// Patterns that change from row to row and several in one row, more than the connection keeps
+// compiled: each term matches as the pattern alone does.
+void TestDatabase::manyLikePatternsInOneStatement() {
+    const QString path = m_dir.filePath("likes.mdb");
+    QVERIFY(makeCatalogue(path, 0).isEmpty());
+    Database db;
+    QVERIFY(db.open(path));
+    QVERIFY(db.execute("CREATE TABLE L (p TEXT, v TEXT)"));
+    const QStringList values{"Müller", "viel ärger", "Band 7", "Otto",    "a*b",       "straße",
+                             "Ton 𝄞",  "",           " ",      "ſtrasse", "\u212Aafka"};
+    QStringList patterns{"M*",     "*ÄRGER*", "Band #", "[!m-o]*", "a[*]b",
+                         "STRA?E", "Ton ?",   "*",      "?",       "[äöü]*"};
+    for (int i = 0; i < 90; ++i)
+        patterns << QStringLiteral("*%1*").arg(QChar(u'a' + i % 26)) + QString(i / 26, u'?');
+    QVERIFY(db.beginTransaction());
+    for (const QString& p : patterns)
+        for (const QString& v : values)
+            QVERIFY(db.execute("INSERT INTO L VALUES (?, ?)", {p, v}));
+    QVERIFY(db.execute("INSERT INTO L VALUES (NULL, 'x')"));
+    QVERIFY(db.execute("INSERT INTO L VALUES ('*', NULL)"));
+    QVERIFY(db.commit());
+    Query q(db, "SELECT p, v, v like p, v like 'M*', p like '*?', v like '*e*' FROM L ORDER BY rowid", {},
+            true);
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        const QString p = q.text(0), v = q.text(1);
+        const QString at = p + " / " + v;
+        if (q.isNull(0) || q.isNull(1)) {
+            QVERIFY2(q.isNull(2), qPrintable(at)); // Null never matches
+            continue;
+        }
+        QCOMPARE(q.int64(2) != 0, jetLike(p, v));
+        QCOMPARE(q.int64(3) != 0, jetLike("M*", v));
+        QCOMPARE(q.int64(4) != 0, jetLike("*?", p));
+        QCOMPARE(q.int64(5) != 0, jetLike("*e*", v));
+    }
+    QCOMPARE(rows, int(patterns.size() * values.size()) + 2);
+}
+
+// Orders hold small rowids compactly; one beyond 32 bits or below zero still finds its row.
+void TestDatabase::rowidsOfAnySize() {
+    const QString path = m_dir.filePath("rowids.mdb");
+    QVERIFY(makeCatalogue(path, 0).isEmpty());
+    Database db;
+    QVERIFY(db.open(path));
+    const QList<qint64> ids{5, 4294967295LL, 4294967296LL * 3, -7};
+    for (qint64 id : ids)
+        QVERIFY(db.execute("INSERT INTO Buch (rowid, Autor) VALUES (?, ?)", {id, QString::number(id)}));
+    Recordset rs(db);
+    QVERIFY(rs.open("select * from Buch"));
+    QCOMPARE(rs.recordCount(), 4);
+    QList<qint64> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < sorted.size(); ++i) {
+        QCOMPARE(rs.rowid(i), sorted[i]);
+        QCOMPARE(rs.text(i, rs.fieldIndex("Autor")), QString::number(sorted[i]));
+        QCOMPARE(rs.findRowid(sorted[i]), i);
+    }
+    QCOMPARE(rs.findRowid(4294967296LL * 3 + 5), -1);
 }
 
 void TestDatabase::readOnlyRefusesWrites() {
@@ -416,6 +483,38 @@ void TestDatabase::longStatementsInterrupted() {
     QCOMPARE(error.description, QStringLiteral("Die Abfrage dauerte zu lange und wurde abgebrochen."));
     QCOMPARE(db.scalar("select count(*) from Ziel").toInt(), 0);
     QCOMPARE(db.scalar("select count(*) from Buch").toInt(), 3);
+}
+
+void TestDatabase::wholeReadsBoundedInMemory_data() {
+    QTest::addColumn<QString>("source");
+    QTest::newRow("join of a table with itself")
+        << "select a.Autor, b.Titel, c.Autor from Buch a, Buch b, Buch c order by a.Autor";
+    QTest::newRow("rows of pictures without end") << "select distinct n, b from Bilder";
+}
+
+void TestDatabase::wholeReadsBoundedInMemory() {
+    QFETCH(QString, source);
+    const QString path = m_dir.filePath(QStringLiteral("gross_%1.mdb").arg(QTest::currentDataTag()));
+    QCOMPARE(makeCatalogue(path, 40), QString());
+    Database db;
+    QVERIFY(db.open(path));
+    QVERIFY(
+        db.execute("CREATE VIEW Bilder AS WITH RECURSIVE r(n, b) AS (SELECT 1, zeroblob(100000) UNION ALL "
+                   "SELECT n + 1, zeroblob(100000) FROM r) SELECT n, b FROM r"));
+    const qint64 limit = Database::resultMemoryLimit();
+    QVERIFY(limit > 0);
+    Database::setResultMemoryLimit(1'000'000);
+    Recordset rs(db);
+    const bool opened = rs.open(source);
+    Database::setResultMemoryLimit(limit);
+    QVERIFY(!opened);
+    QCOMPARE(rs.lastError().number, JetError::TooLarge);
+    QCOMPARE(rs.lastError().description,
+             QStringLiteral("Die Abfrage liefert zu viele Daten und wurde abgebrochen."));
+    // Under the bound the same kind of source reads whole as before.
+    QVERIFY2(rs.open("select a.Autor, b.Titel from Buch a, Buch b where a.Autor = b.Autor"),
+             qPrintable(rs.lastError().text()));
+    QCOMPARE(rs.recordCount(), 40);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

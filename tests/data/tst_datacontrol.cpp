@@ -1,4 +1,6 @@
 #include "data/DataControl.h"
+#include "data/FaultVfs.h"
+#include "data/GridModel.h"
 #include "data/Schema.h"
 
 #include <QSignalSpy>
@@ -30,11 +32,31 @@ private slots:
     void writesKeepEveryRowOnceInTheList();
     void statementsOfTheWindows_data();
     void statementsOfTheWindows();
+    void unreadableRowIsNoEmptyRecord();
 
 private:
+    // Adds `count` generated books; `values` may use their number i (1 ..).
+    void appendBooks(int count, const QString& columns, const QString& values);
     QString m_path;
     QTemporaryDir m_dir;
 };
+
+namespace {
+struct ReadFault {
+    explicit ReadFault(qint64 from) { detail::setReadFailFrom(from); }
+    ~ReadFault() { detail::setReadFailFrom(-1); }
+};
+} // namespace
+
+void TestDataControl::appendBooks(int count, const QString& columns, const QString& values) {
+    Database db;
+    QVERIFY(db.open(m_path));
+    QVERIFY(db.execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO Buch (%2) SELECT %3 FROM n")
+            .arg(count)
+            .arg(columns, values)));
+}
 
 void TestDataControl::init() {
     m_path = m_dir.filePath(QStringLiteral("%1.mdb").arg(QTest::currentTestFunction()));
@@ -238,12 +260,7 @@ void TestDataControl::executeRefusesSelect() {
 }
 
 void TestDataControl::largeTableOpensLazily() {
-    {
-        Database db;
-        QVERIFY(db.open(m_path));
-        QVERIFY(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-                           "INSERT INTO Buch (Autor, Titel) SELECT 'Autor ' || i, 'Titel ' || i FROM n"));
-    }
+    appendBooks(200000, "Autor, Titel", "'Autor ' || i, 'Titel ' || i");
     DataControl dc;
     dc.setDatabaseName(m_path);
     dc.setRecordSource("select * from Buch");
@@ -478,6 +495,38 @@ void TestDataControl::statementsOfTheWindows() {
     for (bool more = dc.hasCurrentRecord(); more; more = dc.moveNext())
         got << dc.fieldText(column);
     QCOMPARE(got, rows);
+}
+
+void TestDataControl::unreadableRowIsNoEmptyRecord() {
+    // Rows of a page each, so the last ones lie at the end of the file.
+    appendBooks(300, "Autor, Titel, Info", "'Spät ' || i, 'Titel ' || i, printf('%.3000c', 'x')");
+    DataControl dc;
+    dc.setDatabaseName(m_path);
+    // In an order of the index, so the keys are read without the table's pages.
+    dc.setRecordSource("select * from Buch order by Autor desc");
+    QVERIFY(dc.refresh());
+    QCOMPARE(dc.recordCount(), 306);
+    QCOMPARE(dc.fieldText("Autor"), QStringLiteral("Zweig"));
+    const int last = dc.recordset()->findRowid(306);
+    QVERIFY(last > 0);
+    GridModel model(&dc);
+    const int autor = model.columnOfField("Autor");
+    QVERIFY(autor >= 0);
+    QSignalSpy errors(&dc, &DataControl::errorOccurred);
+    // The pages read so far must not answer from memory.
+    QVERIFY(dc.database()->execute("PRAGMA cache_size = 2"));
+    ReadFault fault(QFileInfo(m_path).size() / 2);
+    QVERIFY(!dc.setAbsolutePosition(last));
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(dc.lastError().isError());
+    QCOMPARE(errors.first().first().toString(), dc.lastError().text());
+    // The record shown stays, with its own values; nothing is there to be written back.
+    QCOMPARE(dc.absolutePosition(), 0);
+    QCOMPARE(dc.fieldText("Autor"), QStringLiteral("Zweig"));
+    QVERIFY(!dc.isDirty());
+    QCOMPARE(model.cellText(last, autor), kUnreadableCell);
+    QVERIFY(!dc.recordset()->isRowReadable(last));
+    QCOMPARE(model.cellText(0, autor), QStringLiteral("Zweig"));
 }
 
 QTEST_GUILESS_MAIN(TestDataControl)

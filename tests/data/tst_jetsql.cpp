@@ -116,6 +116,21 @@ void TestJetSql::like_data() {
                                              << "straße" << true;
     QTest::newRow("set of umlauts") << "[äöü]*"
                                     << "Öl" << true;
+    // the searches' shapes, "*text*" and "text*"
+    QTest::newRow("contains in any case") << "*GARTEN*"
+                                          << "Der Rosengarten" << true;
+    QTest::newRow("contains at the very end") << "*en*"
+                                              << "Gart en" << true;
+    QTest::newRow("contains beside umlauts") << "*tur*"
+                                             << "Natürlich Turm" << true;
+    QTest::newRow("contains, text too short") << "*garten*"
+                                              << "garte" << false;
+    QTest::newRow("prefix beside an umlaut") << "mu*"
+                                             << "Müller" << false;
+    QTest::newRow("Kelvin sign folds to k") << "*k*" << QString::fromUtf8("\u212Aelvin") << true;
+    QTest::newRow("long s folds to s") << "stra*" << QString::fromUtf8("\u017Ftrasse") << true;
+    QTest::newRow("contains in text beyond Latin-1") << "*ka*"
+                                                     << "Кафка Kafka" << true;
 }
 
 void TestJetSql::like() {

@@ -141,7 +141,8 @@ private slots:
     void manyMatches();
     void writesKeepKeys();
     void catalogueWithoutKeys();
-    void shellReadsTheKeys();
+    void otherProgramsWrite();
+    void formerTriggersReplaced();
 
 private:
     QString catalogue(const QString& name, const QStringList& authors, bool keys = true);
@@ -376,22 +377,102 @@ void TestSortKeys::catalogueWithoutKeys() {
     QCOMPARE(fileHash(path), keyed);
 }
 
-void TestSortKeys::shellReadsTheKeys() {
+namespace {
+// Runs statements in the sqlite3 shell, which knows none of the program's functions.
+QString runShell(const QString& path, const QString& sql, bool readOnly = false) {
     const QString shell = QStandardPaths::findExecutable("sqlite3");
-    if (shell.isEmpty())
+    QProcess p;
+    p.start(shell, (readOnly ? QStringList{"-readonly"} : QStringList{}) + QStringList{"-bail", path, sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return "failed: " + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The whole catalogue in the order the program shows it, checked against the collation.
+void verifyProgramOrder(const QString& path, bool readOnly, int rows) {
+    DataControl dc;
+    dc.setReadOnly(readOnly);
+    dc.setDatabaseName(path);
+    dc.setRecordSource("select * from Buch order by Autor, Titel");
+    QVERIFY2(dc.refresh(), qPrintable(dc.lastError().text()));
+    QCOMPARE(dc.recordCount(), rows);
+    QCOMPARE(sortKeysReady(*dc.database()), !readOnly);
+    verifyGermanOrder(column(*dc.recordset(), "Autor"), column(*dc.recordset(), "Titel"));
+}
+} // namespace
+
+// Other programs write the catalogue as they always could, and the order stays right.
+void TestSortKeys::otherProgramsWrite() {
+    if (QStandardPaths::findExecutable("sqlite3").isEmpty())
         QSKIP("the sqlite3 shell is not installed");
     const QString path = catalogue("shell.mdb", germanNames());
-    QProcess p;
-    p.start(shell, {"-readonly", path, "select Autor from Buch order by SortAutor, SortTitel;"});
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 0);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    QStringList authors = out.split('\n');
+    const int n = int(germanNames().size());
+    verifyProgramOrder(path, false, n);
+    // the program's keys read by the shell
+    QStringList authors =
+        runShell(path, "select Autor from Buch order by SortAutor, SortTitel;", true).split('\n');
     authors.removeLast();
-    QCOMPARE(authors.size(), germanNames().size());
+    QCOMPARE(authors.size(), n);
     for (int i = 1; i < authors.size(); ++i)
         QVERIFY2(germanCompare(authors[i - 1], authors[i]) <= 0,
                  qPrintable(authors[i - 1] + " / " + authors[i]));
+    // a book added, authors and titles changed, and keys given by a writer that is not the program
+    QCOMPARE(
+        runShell(path,
+                 "insert into Buch (Autor, Titel) values ('Ärmel', 'neu');"
+                 "update Buch set Autor = 'Zuse' where Autor = 'Müller';"
+                 "update Buch set Titel = 'Äpfel' where Autor = 'Kafka';"
+                 "insert into Buch (Autor, Titel, SortAutor, SortTitel) values ('Öde', 'x', x'00', x'00');"
+                 "update Buch set SortAutor = x'ff' where Autor = 'Goethe';"),
+        QString());
+    // read-only, the missing keys are not made: the collation sorts, the file stays as it was
+    const QByteArray before = fileHash(path);
+    verifyProgramOrder(path, true, n + 2);
+    QCOMPARE(fileHash(path), before);
+    verifyProgramOrder(path, false, n + 2);
+    // once made, they are not made again
+    const QByteArray keyed = fileHash(path);
+    verifyProgramOrder(path, false, n + 2);
+    QCOMPARE(fileHash(path), keyed);
+}
+
+// A catalogue of an earlier release, whose triggers called a function of the program's name: its
+// keys may come from another program's function and are made anew once.
+void TestSortKeys::formerTriggersReplaced() {
+    const QString path = catalogue("former.mdb", germanNames());
+    {
+        Database db;
+        QVERIFY(db.open(path));
+        QVERIFY(ensureSortKeys(db));
+        for (const char* sql :
+             {"DROP TRIGGER BuchSchluesselNeu", "DROP TRIGGER BuchSchluesselGeaendert",
+              "DROP INDEX BuchSortFehlt",
+              "CREATE TRIGGER BuchSortNeu AFTER INSERT ON Buch BEGIN UPDATE Buch SET SortAutor = "
+              "german_sort_key(new.Autor), SortTitel = german_sort_key(new.Titel) WHERE rowid = new.rowid; "
+              "END",
+              "CREATE TRIGGER BuchSortGeaendert AFTER UPDATE OF Autor, Titel ON Buch BEGIN UPDATE Buch SET "
+              "SortAutor = german_sort_key(new.Autor), SortTitel = german_sort_key(new.Titel) WHERE rowid = "
+              "new.rowid; END",
+              "UPDATE Buch SET SortAutor = randomblob(8)"})
+            QVERIFY2(db.execute(sql), qPrintable(QString(sql) + ": " + db.lastError().text()));
+    }
+    const int n = int(germanNames().size());
+    const QByteArray before = fileHash(path);
+    verifyProgramOrder(path, true, n);
+    QCOMPARE(fileHash(path), before);
+    verifyProgramOrder(path, false, n);
+    Database db;
+    QVERIFY(db.open(path, Database::Mode::ReadOnly));
+    QCOMPARE(
+        db.scalar("select group_concat(name) from (select name from sqlite_master where type = 'trigger' "
+                  "order by name)")
+            .toString(),
+        QStringLiteral("BuchSchluesselGeaendert,BuchSchluesselNeu"));
+    db.close();
+    if (QStandardPaths::findExecutable("sqlite3").isEmpty())
+        return;
+    QCOMPARE(runShell(path, "insert into Buch (Autor, Titel) values ('Ärmel', 'neu');"), QString());
+    verifyProgramOrder(path, false, n + 1);
 }
 
 QTEST_GUILESS_MAIN(TestSortKeys)
