@@ -164,6 +164,9 @@ void Buchbox::buildControls() {
     Bez[22]->setParent(client);
     placeTwips(Bez[4], 1050, 9600, 1500, 240);
     placeTwips(Bez[22], 2700, 9600, 1500, 240);
+    // The grid covers them; shown, they would stand in front of its rows.
+    Bez[4]->hide();
+    Bez[22]->hide();
 
     for (int i = 0; i < 23; ++i) {
         Text[i] = makeBox(fraTextfelder);
@@ -215,7 +218,7 @@ void Buchbox::buildControls() {
     placeTwips(Bez[33], 5910, 4900, 930, 240);
     placeTwips(Bez[34], 6900, 4900, 2145, 240);
     rtfLinks = makePane(fraTextfelder, "rtfLinks");
-    placeTwips(rtfLinks, 75, 5400, 5760, 670);
+    placeTwips(rtfLinks, 75, 5580, 5760, 490); // below its caption, which stands below "Frei 1"
 
     // ISBN validity icons, one pair beside each number.
     for (int k = 0; k < 4; ++k) {
@@ -266,7 +269,7 @@ void Buchbox::buildControls() {
     chkBildpfad->setToolTip(QStringLiteral(" Umschalten Bild in- oder extern "));
     placeTwips(chkBildpfad, 75, 5475, 255, 240);
     txtKurzBild = makeBox(fraBuch);
-    placeTwips(txtKurzBild, 375, 5445, 2595, 270);
+    placeTwips(txtKurzBild, 375, 5490, 2595, 210); // below the cover, above the list
     cboBildpfad = new QComboBox(fraBuch);
     cboBildpfad->setObjectName("cboBildpfad");
     cboBildpfad->setEditable(true);

@@ -43,6 +43,8 @@ CatalogueBinding::CatalogueBinding(Buchbox& window)
         emit repositioned();
     });
     connect(m_grid, &data::FlexGrid::rowColChange, this, &CatalogueBinding::onGridRowChange);
+    // A new recordset is not left scrolled to where the old one was: the record shown stays in sight.
+    connect(m_data1.get(), &data::DataControl::refreshed, this, &CatalogueBinding::keepShownRowInView);
 
     for (int i = 0; i < 23; ++i)
         m_fields.addField(m_window.Text[i], viewer::buchTextSpalten()[i]);
@@ -120,6 +122,14 @@ void CatalogueBinding::showCurrentInGrid() {
     const int row = m_data1->absolutePosition() + 1;
     if (row >= 1 && m_grid->row() != row)
         m_grid->setRow(row);
+}
+
+void CatalogueBinding::keepShownRowInView() {
+    const int row = m_data1->absolutePosition();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    QTableView* view = m_window.MSFlexGrid1;
+    view->scrollTo(m_model->index(row, qMax(0, view->columnAt(0))), QAbstractItemView::EnsureVisible);
 }
 
 void CatalogueBinding::setHolder(const QString& column, const QString& value) {

@@ -65,6 +65,7 @@ signals:
 private:
     void fillBoundControls();
     void onGridRowChange();
+    void keepShownRowInView();
 
     Buchbox& m_window;
     std::unique_ptr<data::DataControl> m_data1;

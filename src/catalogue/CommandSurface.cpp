@@ -122,6 +122,7 @@ void CommandSurface::buildIcons() {
         label->setObjectName(QStringLiteral("ButtonMenu%1").arg(icon.index));
         label->setToolTip(QString::fromLatin1(icon.tip));
         label->setPixmap(commandPicture(icon.picture));
+        label->setScaledContents(true);
         placeTwips(label, icon.left, icon.top, 480, 480);
         label->setVisible(icon.shown);
         label->installEventFilter(this);

@@ -34,9 +34,11 @@ DataNavigator::DataNavigator(data::DataControl& control, const QString& caption,
         m_buttons[i]->setAutoRaise(true);
         m_buttons[i]->setFocusPolicy(Qt::NoFocus);
     }
-    m_caption = new QLabel(caption, this);
+    m_captionText = caption;
+    // The leading blanks centred the caption in the old bar; centring does that here without cutting it.
+    m_caption = new QLabel(caption.trimmed(), this);
     m_caption->setTextFormat(Qt::PlainText);
-    m_caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     for (QToolButton* b : m_buttons)
         row->addWidget(b);
     column->addWidget(m_caption);
@@ -67,7 +69,7 @@ DataNavigator::DataNavigator(data::DataControl& control, const QString& caption,
 }
 
 QString DataNavigator::caption() const {
-    return m_caption->text();
+    return m_captionText;
 }
 
 } // namespace catalogue

@@ -30,6 +30,7 @@ signals:
 private:
     data::DataControl& m_control;
     QToolButton* m_buttons[4]{};
+    QString m_captionText;
     QLabel* m_caption = nullptr;
 };
 

@@ -90,7 +90,7 @@ bool InventoryNumbers::mnuInventarBeginnen_Click() {
             QStringLiteral(
                 "Sie haben bereits eine Startnummer für die Inventar-Nr. vergeben.\r\n\r\nWollen Sie "
                 "eine neue Startnummer festlegen?"),
-            22, 1, QStringLiteral("Sicherheitsabfrage"), 0, kBack, kText);
+            22, 2, QStringLiteral("Sicherheitsabfrage"), 0, kBack, kText);
         if (answer != QLatin1String("Ja"))
             return false;
     }
@@ -149,7 +149,7 @@ void InventoryNumbers::mnuInventarNrEinfuegen_Click() {
     const QString shown = inventarFormat(n, mask);
     const QString answer = kit::MsgVemo(
         &m_window, QStringLiteral("fortlaufende Inventar-Nr.: ") + shown + QStringLiteral(" übernehmen?"), 22,
-        0, QStringLiteral("Inventar-Nr."), 0, kBack, kText);
+        1, QStringLiteral("Inventar-Nr."), 0, kBack, kText);
     if (answer != QLatin1String("Ja"))
         return;
     CatalogueBinding& b = m_window.binding();

@@ -84,6 +84,7 @@ LetterFilter::LetterFilter(Buchbox& window)
     grid->horizontalHeader()->setSectionsClickable(true);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &LetterFilter::headerClicked);
     grid->viewport()->installEventFilter(this);
+    grid->horizontalHeader()->viewport()->installEventFilter(this);
     grid->viewport()->setMouseTracking(true);
     connect(&m_window.binding().grid(), &data::FlexGrid::rowColChange, this, &LetterFilter::rowChange);
 }
@@ -275,6 +276,21 @@ bool LetterFilter::eventFilter(QObject* watched, QEvent* event) {
                 menu->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         }
         return false;
+    }
+    if (QHeaderView* header = m_window.MSFlexGrid1->horizontalHeader(); watched == header->viewport()) {
+        const bool right =
+            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        if (!right || event->type() == QEvent::MouseButtonRelease)
+            return right; // the header itself never sees the right button
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const int k = header->logicalIndexAt(pos);
+        // The chosen entry runs first; a header press then sorts as a left click does.
+        if (auto* menu = m_window.findChild<QMenu*>(QStringLiteral("MenuBearbeiten")))
+            menu->exec(header->viewport()->mapToGlobal(pos));
+        if (k >= 0)
+            headerClicked(k);
+        return true;
     }
     for (int i = 0; i < 26; ++i) {
         if (watched != m_window.ButtonAlpabeth[i])

@@ -19,6 +19,7 @@ struct MainLayout {
     std::array<QRect, kLetters> letter;
     int chkTabelleTop = 6675;
     QRect txtSuchen;
+    QRect scanIcon; // the one toolbar icon shown, at the end of the letter row
     QRect grid;
     QRect tabTexte;
     QRect pane; // inside the tab strip
@@ -41,6 +42,7 @@ constexpr int kTabHeight = 6700;
 constexpr int kSearchLeft = 13425;
 constexpr int kSearchHeight = 375;
 constexpr int kLetterWidth = 470;
+constexpr int kScanIcon = 375; // as high as the letter row, so it covers neither the record nor the grid
 constexpr int kLetterHeight = 380;
 constexpr int kListWidthMedia = 12200; // twips
 constexpr int kListHeightMediaPx = 200;

@@ -10,11 +10,13 @@
 #include "viewer/ViewerState.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace catalogue {
@@ -36,6 +38,38 @@ QPointer<Tipbox>& openStartupBox() {
     static QPointer<Tipbox> box;
     return box;
 }
+
+// Raised once more after the owner has come up, so the box is not left behind it.
+void showAbove(QWidget* box) {
+    box->show();
+    QTimer::singleShot(0, box, [box] { box->raise(); });
+}
+
+// Shows the box when its owner shows: a box made before its owner has no owner window to stay above.
+class ShowWithOwner : public QObject {
+public:
+    ShowWithOwner(QWidget* box, QWidget* owner)
+        : QObject(box)
+        , m_box(box)
+        , m_owner(owner) {
+        owner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_owner && event->type() == QEvent::Show) {
+            m_owner->removeEventFilter(this);
+            if (m_box->isHidden() && openStartupBox() == m_box)
+                showAbove(m_box);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_box;
+    QPointer<QWidget> m_owner;
+};
 
 platform::SettingsStore settings() {
     return platform::SettingsStore(QStringLiteral("FolivoView"));
@@ -173,8 +207,11 @@ void TipboxLaden(viewer::ViewerState& state, QWidget* mainWindow) {
     }
     kit::FormPlatzieren(box, mainWindow, kit::Position::Center, 10);
     box->setModal(false);
-    box->show();
     openStartupBox() = box;
+    if (!mainWindow || mainWindow->isVisible())
+        showAbove(box);
+    else
+        new ShowWithOwner(box, mainWindow);
 }
 
 void MenuTipOfDay(viewer::ViewerState& state, QWidget* mainWindow) {

@@ -97,7 +97,7 @@ WebCommands::WebCommands(Buchbox& window)
     m_internetLinks = new QLabel(QStringLiteral("Internet Links"), m_window.rtfLinks->parentWidget());
     m_internetLinks->setObjectName("BezWeb8");
     m_internetLinks->setToolTip(QStringLiteral(" mark. Text als Link ausführen "));
-    placeTwips(m_internetLinks, 75, 5160, 2400, 240);
+    placeTwips(m_internetLinks, 75, 5335, 2400, 240);
     QList<QLabel*> links(m_window.BezWeb.begin(), m_window.BezWeb.end());
     links << m_internetLinks;
     for (QLabel* label : links) {

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +74,11 @@ void WindowArrangement::ProgAnordnen() {
         b->setText(l.buttonCaptions && i < 9 ? b->property("caption").toString() : QString());
         b->setToolButtonStyle(l.buttonCaptions && i < 9 ? Qt::ToolButtonTextUnderIcon
                                                         : Qt::ToolButtonIconOnly);
+        // A caption wider than its button takes a smaller font rather than being cut.
+        QFont f = m_window.font();
+        while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(b->text()) > b->width() - 2)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        b->setFont(f);
     }
     m_window.cmdCoverDown->setVisible(strip);
     m_window.cmdCoverUp->setVisible(strip);
@@ -113,12 +119,18 @@ void WindowArrangement::resizeHandling() {
     m_window.tabTexteBar->setGeometry(0, 0, tabPx.width(), m_window.tabTexteBar->sizeHint().height());
     placeTwips(m_window.tabTextePages, l.pane);
     placeTwips(m_window.txtSuchen, l.txtSuchen);
+    if (auto* scan =
+            m_window.client()->findChild<QLabel*>(QStringLiteral("ButtonMenu6"), Qt::FindDirectChildrenOnly))
+        placeTwips(scan, l.scanIcon);
     m_window.lblNavbar->setGeometry(0, 0, platform::twipsToPixelsX(1010),
                                     platform::twipsToPixelsY(l.navbarHeight));
     if (QWidget* bar = m_window.Data1Bar) {
         const int h = std::max(bar->sizeHint().height(), platform::twipsToPixelsY(615));
         bar->setGeometry(0, m_window.client()->height() - h, platform::twipsToPixelsX(1005), h);
         bar->raise();
+        // A mini cover that would run under the navigator or out of the window is left out.
+        for (QLabel* c : m_window.imgCover)
+            c->setVisible(strip && c->geometry().bottom() < bar->y());
     }
 
     // Drop-down lists: eBook and media fixed, the cover list as wide as the room to the right.

@@ -7,6 +7,7 @@
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
 #include "data/Schema.h"
+#include "kit/Placement.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
 #include "richtext/RichTextBox.h"
@@ -46,15 +47,7 @@ void WindowSettings::RegistryLesen() {
                 platform::twipsToPixelsX(width), platform::twipsToPixelsY(height));
     if (place.width() < 200 || place.height() < 150)
         place.setSize(QSize(platform::twipsToPixelsX(15300), platform::twipsToPixelsY(9735)));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        place.setWidth(std::min(place.width(), area.width()));
-        place.setHeight(std::min(place.height(), area.height()));
-        place.moveLeft(std::clamp(place.left(), area.left(), area.right() - place.width() + 1));
-        place.moveTop(std::clamp(place.top(), area.top(), area.bottom() - place.height() + 1));
-    }
-    m_window.move(place.topLeft());
-    m_window.resize(place.size());
+    kit::placeWindow(&m_window, place);
     if (storedInt(s.read("WindowState", "0"), &state)) {
         if (state == 2)
             m_window.setWindowState(Qt::WindowMaximized);

@@ -1,27 +1,12 @@
 #include "dialogs/SearchPattern.h"
 
+#include "data/JetSql.h"
+
 namespace dialogs {
 
-QString containsLiteral(const QString& term, const QString& keepWildcards) {
-    QString out;
-    out.reserve(term.size() + 8);
-    out += QLatin1String("'*");
-    for (const QChar c : term) {
-        if (c == QLatin1Char('\'')) {
-            out += QLatin1String("''");
-        } else if ((c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') ||
-                    c == QLatin1Char('[')) &&
-                   !keepWildcards.contains(c)) {
-            // A one-character set matches exactly that character.
-            out += QLatin1Char('[');
-            out += c;
-            out += QLatin1Char(']');
-        } else {
-            out += c;
-        }
-    }
-    out += QLatin1String("*'");
-    return out;
+QString containsLiteral(const QString& term) {
+    // The engine takes a "[" without its "]" as itself, so no typed term makes the statement fail.
+    return data::quoteSql(u'*' + term + u'*');
 }
 
 QString trimBlanks(const QString& text) {

@@ -6,9 +6,9 @@
 namespace dialogs {
 
 // The literal of a like condition that finds the term anywhere in a value: '*term*' with every
-// apostrophe doubled. The engine's pattern characters in the term (* ? # [) match only themselves,
-// except those named in keepWildcards, which stay wildcards.
-QString containsLiteral(const QString& term, const QString& keepWildcards = {});
+// apostrophe doubled. The engine's wildcards in the term (* ? # [list]) stay wildcards, as users
+// type them on purpose.
+QString containsLiteral(const QString& term);
 
 // Leading and trailing blanks removed; tabs and line breaks stay, as the old Trim kept them.
 QString trimBlanks(const QString& text);

@@ -171,8 +171,7 @@ void SuchMultibox::SQLcode() {
             const QString column = QString::fromLatin1(spalten()[i]);
             if (term.isEmpty() || !data::BuchSpalten().contains(column))
                 continue;
-            // "?" is the box's own sign for a blank and stays a wildcard.
-            conditions << column + QStringLiteral(" like ") + containsLiteral(term, QStringLiteral("?"));
+            conditions << column + QStringLiteral(" like ") + containsLiteral(term);
         }
         QString sql = QStringLiteral("select * from Buch");
         if (!conditions.isEmpty())

@@ -1,10 +1,133 @@
 #include "kit/Placement.h"
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace kit {
+
+namespace {
+
+QMargins ownFrame(const QWidget* w) {
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+// The frame a window has or, before the window manager has framed it, the frame another shown
+// window has: windows of one program get the same decoration.
+QMargins frameMargins(const QWidget* window) {
+    if (const QMargins own = ownFrame(window); window->isVisible() || !own.isNull())
+        return own;
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && !other->isFullScreen() &&
+            !(other->windowFlags() & Qt::FramelessWindowHint))
+            if (const QMargins m = ownFrame(other); !m.isNull())
+                return m;
+    return {};
+}
+
+// Puts the frame's top-left at topLeft. Qt takes a move as the frame's place, except for a window
+// already made whose frame it does not know yet: there it places the inner area.
+void moveFrameTo(QWidget* window, const QPoint& topLeft) {
+    if (window->testAttribute(Qt::WA_WState_Created) && !window->isVisible() && ownFrame(window).isNull()) {
+        const QMargins m = frameMargins(window);
+        window->move(topLeft + QPoint(m.left(), m.top()));
+    } else {
+        window->move(topLeft);
+    }
+}
+
+// Once the window is first shown with its real frame, pulls a frame that runs off the screen back.
+class FrameKeeper : public QObject {
+public:
+    explicit FrameKeeper(QWidget* window)
+        : QObject(window)
+        , m_window(window) {
+        setObjectName(QStringLiteral("kitFrameKeeper"));
+        window->installEventFilter(this);
+        if (window->isVisible())
+            watchExpose();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Show)
+            watchExpose();
+        else if (watched == m_handle && event->type() == QEvent::Expose && m_handle->isExposed())
+            check();
+        return false;
+    }
+
+private:
+    void watchExpose() {
+        if (m_handle || !m_window->windowHandle())
+            return;
+        m_handle = m_window->windowHandle();
+        m_handle->installEventFilter(this);
+    }
+    void check() {
+        m_handle->removeEventFilter(this);
+        if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+            const QRect frame = m_window->frameGeometry();
+            const QRect kept = keptInside(frame, workAreaFor(frame));
+            if (kept != frame) {
+                m_window->resize(m_window->size() - (frame.size() - kept.size()));
+                m_window->move(kept.topLeft());
+            }
+        }
+        deleteLater();
+    }
+
+    QWidget* m_window;
+    QPointer<QWindow> m_handle;
+};
+
+} // namespace
+
+QRect workAreaFor(const QRect& rect) {
+    QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(rect);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
+QRect keptInside(QRect rect, const QRect& area) {
+    if (area.isEmpty())
+        return rect;
+    rect.setWidth(std::min(rect.width(), area.width()));
+    rect.setHeight(std::min(rect.height(), area.height()));
+    rect.moveLeft(std::clamp(rect.left(), area.left(), area.right() - rect.width() + 1));
+    rect.moveTop(std::clamp(rect.top(), area.top(), area.bottom() - rect.height() + 1));
+    return rect;
+}
+
+void placeWindow(QWidget* window, const QRect& place) {
+    if (!window)
+        return;
+    const QMargins m = frameMargins(window);
+    const QRect frame = keptInside(
+        place.marginsAdded(QMargins(0, 0, m.left() + m.right(), m.top() + m.bottom())), workAreaFor(place));
+    window->resize(frame.size().shrunkBy(m));
+    moveFrameTo(window, frame.topLeft());
+    if (!window->findChild<FrameKeeper*>(QStringLiteral("kitFrameKeeper"), Qt::FindDirectChildrenOnly))
+        new FrameKeeper(window);
+}
 
 Position positionFromText(const QString& word) {
     const QString w = word.toLower();
@@ -69,9 +192,10 @@ void FormPlatzieren(QWidget* window, QWidget* reference, Position pos, int gapPi
         area = screen->availableGeometry();
     else if (QScreen* primary = QGuiApplication::primaryScreen())
         area = primary->geometry();
-    const QSize size = window->isVisible() ? window->frameGeometry().size() : window->size();
-    // move() sets the outer position of a top-level window and neither shows nor activates it.
-    window->move(placePoint(refRect, size, pos, gapPixels, area));
+    const QSize size =
+        window->isVisible() ? window->frameGeometry().size() : window->size().grownBy(frameMargins(window));
+    // Neither shows nor activates the window.
+    moveFrameTo(window, placePoint(refRect, size, pos, gapPixels, area));
 }
 
 void FormPlatzieren(QWidget* window, QWidget* reference, const QString& position, int gapPixels) {

@@ -19,6 +19,18 @@ Position positionFromText(const QString& word);
 void FormPlatzieren(QWidget* window, QWidget* reference, Position pos, int gapPixels);
 void FormPlatzieren(QWidget* window, QWidget* reference, const QString& position, int gapPixels);
 
+// Places a top-level window by a stored place: place's top-left is where the frame's top-left goes,
+// its size the inner size. The whole frame is kept on a visible screen, and checked once more when
+// the window first shows with its real frame.
+void placeWindow(QWidget* window, const QRect& place);
+
+// The work area (the screen without its panels) of the screen showing most of rect, else the
+// primary screen's.
+QRect workAreaFor(const QRect& rect);
+
+// rect moved, and cut down where it is larger, so that it lies wholly inside area.
+QRect keptInside(QRect rect, const QRect& area);
+
 // The arithmetic of FormPlatzieren: where a window of size lands next to ref within workArea.
 QPoint placePoint(const QRect& ref, const QSize& size, Position pos, int gapPixels, const QRect& workArea);
 

@@ -336,6 +336,7 @@ void TestBuchbox::fieldFocusAndEnter() {
 
 void TestBuchbox::paneKeys() {
     CatalogueFixture fx;
+    fx.setSetting("Show Tips at Startup", "0"); // the tip window would take the focus
     fx.setSetting("SeitenrandLinks", "300");
     const QString db = fx.makeCatalogue(fx.root() + "p.mdb", {book("A", "T")});
     ShownViewer viewer(db);

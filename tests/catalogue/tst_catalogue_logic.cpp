@@ -140,10 +140,14 @@ void TestCatalogueLogic::storedNumbers() {
 
 void TestCatalogueLogic::layoutArrangements() {
     const MainLayout strip = computeLayout(16000, 9000, true, 315);
-    QCOMPARE(strip.button[3], QRect(1050 + 2940, 0, 1005, 650));
+    // Buttons end where the next begins and above the record frames.
+    QCOMPARE(strip.button[3], QRect(1050 + 2940, 0, 975, 540));
+    QVERIFY(strip.button[9].right() < strip.tabTexte.left());
     QCOMPARE(strip.grid.top(), 7125);
     QCOMPARE(strip.letter[0].top(), 6720);
-    QCOMPARE(strip.chkTabelleTop, 6675);
+    QCOMPARE(strip.chkTabelleTop, 6720); // on the letter row, below the frames
+    QCOMPARE(strip.tabTexte.height(), 6700);
+    QVERIFY(strip.letter[0].right() < strip.letter[1].left());
     QCOMPARE(strip.framesTop, 555);
     QVERIFY(strip.buttonShown[9]);
     QVERIFY(!strip.buttonCaptions);
@@ -154,7 +158,8 @@ void TestCatalogueLogic::layoutArrangements() {
     QCOMPARE(column.grid.top(), 6575);
     QCOMPARE(column.letter[0].top(), 6170);
     QCOMPARE(column.txtSuchen.top(), 6170);
-    QCOMPARE(column.chkTabelleTop, 6125);
+    QCOMPARE(column.chkTabelleTop, 6170);
+    QVERIFY(column.tabTexte.bottom() < column.txtSuchen.top()); // the tab strip ends above the row
     QCOMPARE(column.framesTop, 0);
     QVERIFY(!column.buttonShown[9]);
     QVERIFY(column.buttonCaptions);
@@ -173,7 +178,9 @@ void TestCatalogueLogic::layoutFollowsWidth() {
     QCOMPARE(l.tabTexte.width(), 6560);
     QCOMPARE(l.pane.width(), 6520);
     QCOMPARE(l.pane.height(), 6700 - 430);
-    QCOMPARE(l.txtSuchen.width(), 6560);
+    // The search box leaves room for the scanner icon at the row's end.
+    QCOMPARE(l.txtSuchen.width(), 6560 - 375 - 60);
+    QCOMPARE(l.scanIcon, QRect(13425 + 6125 + 45, 6720, 375, 375));
     QCOMPARE(l.coverListWidth, 20000 - 10275 - 160);
     QCOMPARE(l.coverLetzterIndex, (12000 - 1900) / 1300);
     // A tiny window gives no negative sizes.

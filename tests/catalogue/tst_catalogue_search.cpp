@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -137,11 +138,11 @@ private slots:
         whenShown<dialogs::Suchbox>([](dialogs::Suchbox& d) {
             clickBox(d.chkSpaltennameAlle);
             clickBox(d.chkSpaltenname[2]); // Titel
-            d.txtSuchen->setText("n*s");
+            d.txtSuchen->setText("n*s");   // the star is a wildcard, as typed
             QTest::mouseClick(d.ButtonOk, Qt::LeftButton);
         });
         action("MenuSuchen")->trigger();
-        QCOMPARE(column("Titel"), QStringList{"Stern*Schnuppe"});
+        QCOMPARE(column("Titel"), (QStringList{"Der Name der Rose", "Stern*Schnuppe"}));
         QCOMPARE(boxes(), QStringList{});
     }
 
@@ -251,6 +252,69 @@ private slots:
         QCOMPARE(w().binding().Data1().recordSource(), QString("select * from Buch order by Autor DESC"));
     }
 
+    // The right button on a header opens the edit menu; once it is closed the header sorts.
+    void headerRightClickShowsTheMenuThenSorts() {
+        open(kBooks);
+        QHeaderView* header = w().MSFlexGrid1->horizontalHeader();
+        const int titel = headers().indexOf("Titel");
+        QStringList entries;
+        QString sourceWhileOpen;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    if (a->isVisible())
+                        entries << (a->isSeparator() ? QString("-") : a->text());
+                sourceWhileOpen = w().binding().Data1().recordSource();
+                menu->close();
+            }
+        });
+        QTest::mouseClick(header->viewport(), Qt::RightButton, {},
+                          QPoint(header->sectionViewportPosition(titel) + 5, header->height() / 2));
+        QCOMPARE(entries, (QStringList{"A&ktualisieren", "Anzahl der Bücher e&rmitteln",
+                                       "Anzahl der A&utoren ermitteln", "-", "&Tabellenspalte addieren",
+                                       "Tabellenspalten an&ordnen...", "Tabellenspaltenbreite &optimieren"}));
+        QCOMPARE(sourceWhileOpen, catalogue::CatalogueBinding::kDefaultRecordSource); // no sort yet
+        QCOMPARE(w().binding().Data1().recordSource(), QString("select * from Buch order by Titel ASC"));
+        QCOMPARE(column("Titel").first(), QString("Ärger im Dorf"));
+    }
+
+    // A new table starts at its first book, and the grid shows it: it is not left scrolled to where
+    // the old table was, with the fields showing a book the user cannot see.
+    void newTableShowsTheBookInTheFields_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("header sort") << "sort";
+        QTest::newRow("letter table") << "letter";
+        QTest::newRow("author count") << "authors";
+    }
+    void newTableShowsTheBookInTheFields() {
+        QFETCH(QString, how);
+        open(manyBooks());
+        QTableView* view = w().MSFlexGrid1;
+        grid().setRow(280);
+        view->scrollTo(view->model()->index(279, 0), QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(view->rowAt(0) > 200);
+        if (how == "sort") {
+            QHeaderView* header = view->horizontalHeader();
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(headerColumn("Titel")) + 5, header->height() / 2));
+            QVERIFY(w().binding().Data1().recordSource().endsWith("order by Titel ASC"));
+        } else if (how == "letter") {
+            w().chkTabelle->click();
+            QTest::mouseClick(w().ButtonAlpabeth['S' - 'A'], Qt::LeftButton);
+            QVERIFY(grid().rows() < 280);
+        } else {
+            platform::enqueueAnswer("Ok");
+            action("mnuAnzahlAutoren")->trigger();
+        }
+        const int shown = w().binding().Data1().absolutePosition();
+        QCOMPARE(shown, 0);
+        const QRect cell = view->visualRect(view->model()->index(shown, 0));
+        QVERIFY2(view->viewport()->rect().intersects(cell),
+                 qPrintable(QString("row at top %1").arg(view->rowAt(0))));
+        QCOMPARE(w().Text[0]->text(), view->model()->index(shown, headerColumn("Autor")).data().toString());
+    }
+
     void rowScanReadsTheGridsRows_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("onePass");
@@ -314,7 +378,8 @@ private slots:
         QTest::newRow("ties, last letter") << "select * from Buch order by Titel DESC" << QChar('Z');
         QTest::newRow("no such author") << "select * from Buch order by Titel ASC" << QChar('Q');
         QTest::newRow("own order, filtered")
-            << "select * from Buch where Titel = 'Gleich' or Titel = 'Anders' order by Autor, Titel" << QChar('S');
+            << "select * from Buch where Titel = 'Gleich' or Titel = 'Anders' order by Autor, Titel"
+            << QChar('S');
         QTest::newRow("own order, descending") << "select * from Buch order by Autor DESC" << QChar('M');
     }
     void letterScrollShowsTheFirstBookOfTheLetter() {

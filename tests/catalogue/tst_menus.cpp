@@ -12,6 +12,7 @@
 #include "richtext/RichTextBox.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,6 +52,8 @@ private slots:
     void scanIconPressedLook();
     void programFont();
     void helpAndStorageFolder();
+    void documentationPromisesOnlyWhatIsReachable_data();
+    void documentationPromisesOnlyWhatIsReachable();
 };
 
 void TestMenus::init() {
@@ -342,6 +345,52 @@ void TestMenus::helpAndStorageFolder() {
     QCOMPARE(platform::shellCalls(), QStringList{QStringLiteral("open ") + w.state().SpeicherPfad});
     platform::setHelpRecorderForTests(false);
     platform::setShellRecorderForTests(false);
+}
+
+// No command of the window opens the lending window or the template editor, so what comes with the
+// program says so and never sends the user looking for them.
+void TestMenus::documentationPromisesOnlyWhatIsReachable_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("promise"); // what may no longer be read there, if anything
+    QTest::addColumn<QString>("notice");  // what must be read there
+    QTest::newRow("README table") << "README.md"
+                                  << "Drucken über Vorlagen, Ausleihe"
+                                  << "öffnet sie kein Befehl";
+    QTest::newRow("readme.txt") << "data/files/readme.txt"
+                                << "öffnet sich auch das Ausleihfenster"
+                                << "Die Volltextsuche öffnet das\n  Ausleihfenster nicht";
+    QTest::newRow("help start page") << "data/help/start.htm"
+                                     << "erreichen Sie auch die Ausleihe"
+                                     << "in dieser Ausgabe nicht erreichbar";
+    QTest::newRow("help lending page") << "data/help/ausleihtool.html"
+                                       << "Sie öffnen es aus"
+                                       << "in dieser Ausgabe öffnet es kein Befehl";
+    QTest::newRow("help templates page") << "data/help/vorlagen.htm"
+                                         << ""
+                                         << "In dieser Ausgabe ist das Fenster nicht erreichbar";
+    QTest::newRow("help main window") << "data/help/folivoview.htm"
+                                      << ""
+                                      << "werden in dieser Ausgabe\naber von keinem Befehl geöffnet";
+}
+
+void TestMenus::documentationPromisesOnlyWhatIsReachable() {
+    QFETCH(QString, file);
+    QFETCH(QString, promise);
+    QFETCH(QString, notice);
+    CatalogueFixture fx;
+    viewer::ViewerState state;
+    Buchbox w(state);
+    for (const char* entry : {"mnuAusleihung", "mnuFormular"})
+        QVERIFY2(!w.menuAction(entry)->isVisible(), entry);
+    for (int i = 0; i < 11; ++i)
+        QVERIFY(!QStringList({"mnuAusleihung", "mnuFormular"})
+                     .contains(catalogue::CommandSurface::buttonCommand(i)));
+
+    QFile f(QStringLiteral(FOLIVO_SOURCE_DIR "/") + file);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+    const QString text = QString::fromUtf8(f.readAll()).remove('\r');
+    QVERIFY2(promise.isEmpty() || !text.contains(promise), qPrintable(promise));
+    QVERIFY2(text.contains(notice), qPrintable(notice));
 }
 
 QTEST_MAIN(TestMenus)

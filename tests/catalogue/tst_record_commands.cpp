@@ -12,6 +12,7 @@
 #include "data/DataControl.h"
 #include "data/Database.h"
 #include "kit/MsgVemo.h"
+#include "kit/MsgVemoDialog.h"
 #include "platform/AnsiText.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QVideoWidget>
+#include <QTimer>
 #include <QtTest>
 
 using catalogue::Buchbox;
@@ -92,6 +95,7 @@ private slots:
     void labelClick();
     void inventoryNumbers();
     void inventoryWithoutStart();
+    void inventoryQuestionsKeys();
 };
 
 void TestRecordCommands::ebookLists_data() {
@@ -621,6 +625,63 @@ void TestRecordCommands::inventoryWithoutStart() {
     QFile f(fx.root() + "db/InventarNr.dat");
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("0\r\n6\r\n"));
+}
+
+// Enter takes the offered number; Esc keeps the start number already given.
+void TestRecordCommands::inventoryQuestionsKeys() {
+    CatalogueFixture fx;
+    fx.setSetting("Show Tips at Startup", "0");
+    ShownViewer viewer(fx.makeCatalogue(fx.root() + "db/k.mdb", {book("A", "T")}));
+    Buchbox& w = *viewer.window;
+    const QString file = fx.root() + "db/InventarNr.dat";
+    QVERIFY(platform::writeAnsiLines(file, {"000", "007"}));
+    auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    platform::allowRealBoxes(true);
+    // Waits for the box, presses the key on it and names any box that follows before closing it.
+    auto pressOnNextBox = [](Qt::Key key, std::shared_ptr<QString> title) {
+        auto* poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [poll, key, title] {
+            auto* box = qobject_cast<kit::MsgVemoDialog*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            *title = box->windowTitle();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, key);
+            if (box->isVisible()) { // the key did nothing: leave without an answer
+                *title += " (stayed open)";
+                box->close();
+            }
+            QTimer::singleShot(300, [title] {
+                if (auto* next = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    *title += " then " + next->windowTitle();
+                    next->reject();
+                }
+            });
+        });
+        poll->start();
+    };
+    auto title = std::make_shared<QString>();
+    pressOnNextBox(Qt::Key_Return, title);
+    w.menuAction("mnuInventarNrEinfuegen")->trigger();
+    QTest::qWait(400); // a box after the answer would show by now
+    QCOMPARE(*title, QStringLiteral("Inventar-Nr."));
+    QCOMPARE(w.Text[11]->text(), QStringLiteral("007"));
+    QCOMPARE(bytes(), QByteArray("000\r\n008\r\n"));
+
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        title->clear();
+        pressOnNextBox(key, title);
+        w.menuAction("mnuInventarBeginnen")->trigger();
+        QTest::qWait(400); // a box after the answer would show by now
+        QCOMPARE(*title, QStringLiteral("Sicherheitsabfrage"));
+        QCOMPARE(bytes(), QByteArray("000\r\n008\r\n"));
+    }
+    platform::allowRealBoxes(false);
 }
 
 QTEST_MAIN(TestRecordCommands)

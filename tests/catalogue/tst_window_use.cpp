@@ -195,9 +195,9 @@ void TestWindowUse::smallWindowKeepsGridReachable() {
     CatalogueFixture fx;
     ShownViewer viewer(fx.makeCatalogue(fx.root() + "s.mdb", books(30)));
     Buchbox& w = *viewer.window;
-    w.resize(800, 500);
+    w.resize(760, 500); // with its frame, inside the test screen
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_COMPARE(w.size(), QSize(800, 500));
+    QTRY_COMPARE(w.size(), QSize(760, 500));
     QCoreApplication::processEvents();
     QWidget* client = w.client();
     const QRect grid = w.MSFlexGrid1->geometry();

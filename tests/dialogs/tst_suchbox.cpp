@@ -99,9 +99,9 @@ private slots:
         QTest::newRow("apostrophe doubled")
             << QStringList{"Autor"} << "O'Brien"
             << "select * from Buch where Autor like '*O''Brien*' order by Autor";
-        QTest::newRow("pattern signs match themselves")
+        QTest::newRow("wildcards as typed")
             << QStringList{"Titel"} << "a*b?c#d[e]%_"
-            << "select * from Buch where Titel like '*a[*]b[?]c[#]d[[]e]%_*' order by Titel";
+            << "select * from Buch where Titel like '*a*b?c#d[e]%_*' order by Titel";
         QTest::newRow("empty text") << QStringList{"Titel"} << ""
                                     << "select * from Buch where Titel like '**' order by Titel";
     }
@@ -170,15 +170,17 @@ private slots:
         QCOMPARE(kit::msgVemoCalls().size(), 1);
     }
 
-    // The statement finds exactly the books holding the text, whatever the text holds.
+    // The engine's wildcards work as typed; everything else, an unclosed "[" too, finds itself.
     void findsExactlyTheBooksHoldingTheText_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("found");
         QTest::newRow("apostrophe") << "'" << QStringList{"O'Brien"};
-        QTest::newRow("star") << "a*b" << QStringList{"a*b"};
-        QTest::newRow("question mark") << "e?" << QStringList{"Frage?"};
-        QTest::newRow("hash") << "#1" << QStringList{"#1 Hit"};
-        QTest::newRow("bracket") << "[Kl" << QStringList{"[Klammer]"};
+        QTest::newRow("star") << "a*b" << QStringList{"a*b", "axb", "aXb", "a_b"};
+        QTest::newRow("question mark") << "age?" << QStringList{"Frage?", "Fragen"};
+        QTest::newRow("hash is a digit") << "#1" << QStringList{"11 Hit"};
+        QTest::newRow("set") << "a[x_]b" << QStringList{"axb", "aXb", "a_b"};
+        QTest::newRow("negated set") << "[!0-9]lammer" << QStringList{"[Klammer]", "Klammer"};
+        QTest::newRow("unclosed bracket") << "[Kl" << QStringList{"[Klammer]"};
         QTest::newRow("percent") << "0%" << QStringList{"100%"};
         QTest::newRow("underscore") << "a_b" << QStringList{"a_b"};
         QTest::newRow("umlaut any case") << "ÄRGER" << QStringList{"Ärger", "ärger"};

@@ -96,9 +96,9 @@ private slots:
         QTest::newRow("index order, joined by and")
             << QStringList{"Rubrik=Roman", "Autor=Eco"}
             << "select * from Buch where Autor like '*Eco*' and Rubrik like '*Roman*' order by Autor";
-        QTest::newRow("apostrophe doubled, signs but ? exact")
+        QTest::newRow("apostrophe doubled, wildcards as typed")
             << QStringList{"Titel=O'Neil*#[x?"}
-            << "select * from Buch where Titel like '*O''Neil[*][#][[]x?*' order by Autor";
+            << "select * from Buch where Titel like '*O''Neil*#[x?*' order by Autor";
         QTest::newRow("trimmed") << QStringList{"Verlag=  Hanser  "}
                                  << "select * from Buch where Verlag like '*Hanser*' order by Autor";
     }
@@ -172,7 +172,10 @@ private slots:
         QTest::addColumn<QStringList>("found");
         QTest::newRow("blank matches any one sign")
             << "Der Name" << QStringList{"Der Name der Rose", "Der-Name"};
-        QTest::newRow("star only itself") << "a*b" << QStringList{"a*b"};
+        QTest::newRow("star") << "a*b" << QStringList{"a*b", "axb"};
+        QTest::newRow("set") << "a[*x]b" << QStringList{"a*b", "axb"};
+        QTest::newRow("hash") << "#%" << QStringList{"5%"};
+        QTest::newRow("unclosed bracket") << "[Kl" << QStringList{"[Klammer]"};
         QTest::newRow("percent") << "5%" << QStringList{"5%"};
         QTest::newRow("umlaut any case") << "ÜBER" << QStringList{"Über", "über"};
     }
@@ -180,8 +183,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
         SearchCatalogue cat(home->root() + "Buch.mdb");
-        for (const char* t :
-             {"Der Name der Rose", "Der-Name", "DerName", "a*b", "axb", "5%", "50", "Über", "über"})
+        for (const char* t : {"Der Name der Rose", "Der-Name", "DerName", "a*b", "axb", "5%", "50", "Über",
+                              "über", "[Klammer]"})
             cat.add("A", QString::fromUtf8(t));
         auto box = open();
         type(*box, "Titel", typed);

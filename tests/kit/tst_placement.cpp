@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -54,17 +55,71 @@ private slots:
         QCOMPARE(kit::placePoint(ref, size, kit::positionFromText(position), gap, workArea), expected);
     }
 
+    // The frame is centred, also of a window already made but not yet shown, whose inner area Qt
+    // would otherwise put where its frame belongs.
+    void movesWithoutShowingOrResizing_data() {
+        QTest::addColumn<bool>("made");
+        QTest::newRow("not yet made") << false;
+        QTest::newRow("made, hidden") << true;
+    }
     void movesWithoutShowingOrResizing() {
+        QFETCH(bool, made);
         QWidget ref;
         ref.setGeometry(300, 200, 600, 400);
         ref.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ref));
+        const QRect r = ref.frameGeometry();
+        const QSize frame = r.size() - ref.size(); // the same decoration for every window here
         QWidget box;
         box.resize(200, 100);
+        if (made)
+            box.winId();
         kit::FormPlatzieren(&box, &ref, QStringLiteral("center"), 10);
         QVERIFY(!box.isVisible());
         QCOMPARE(box.size(), QSize(200, 100));
-        const QRect r = ref.frameGeometry();
-        QCOMPARE(box.pos(), QPoint(r.x() + (r.width() - 200) / 2, r.y() + (r.height() - 100) / 2));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.frameGeometry().topLeft(), QPoint(r.x() + (r.width() - 200 - frame.width()) / 2,
+                                                       r.y() + (r.height() - 100 - frame.height()) / 2));
+    }
+
+    void keptInside_data() {
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QRect>("expected");
+        const QRect area(0, 30, 1000, 700);
+        QTest::newRow("inside stays") << QRect(10, 40, 300, 200) << QRect(10, 40, 300, 200);
+        QTest::newRow("title above the top") << QRect(100, 0, 300, 200) << QRect(100, 30, 300, 200);
+        QTest::newRow("off to the left and below") << QRect(-500, 650, 300, 200) << QRect(0, 530, 300, 200);
+        QTest::newRow("larger than the area") << QRect(-10, -10, 1200, 900) << area;
+    }
+    void keptInside() {
+        QFETCH(QRect, rect);
+        QFETCH(QRect, expected);
+        QCOMPARE(kit::keptInside(rect, QRect(0, 30, 1000, 700)), expected);
+    }
+
+    // A stored place at the screen's corner puts the frame there, not the inner area, whether or not
+    // something made the window before; a place off every screen comes back onto one.
+    void placeWindowKeepsTheFrame_data() {
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<QPoint>("stored");
+        QTest::newRow("corner") << false << QPoint(0, 0);
+        QTest::newRow("corner, made before") << true << QPoint(0, 0);
+        QTest::newRow("gone screen, made before") << true << QPoint(-5000, -3000);
+    }
+    void placeWindowKeepsTheFrame() {
+        QFETCH(bool, made);
+        QFETCH(QPoint, stored);
+        QWidget w;
+        if (made)
+            w.winId();
+        kit::placeWindow(&w, QRect(stored, QSize(300, 200)));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect area = w.screen()->availableGeometry();
+        QVERIFY(w.frameGeometry().top() < w.geometry().top()); // the platform draws a frame
+        QTRY_COMPARE(w.frameGeometry().topLeft(), area.topLeft());
+        QCOMPARE(w.size(), QSize(300, 200));
     }
 
     void gradientRunsFromTopToBottom() {
