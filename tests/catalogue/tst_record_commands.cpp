@@ -30,8 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
-#include <QVideoWidget>
 #include <QTimer>
+#include <QVideoWidget>
 #include <QtTest>
 
 using catalogue::Buchbox;
