@@ -30,6 +30,8 @@
 #include <QMediaPlayer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using catalogue::Buchbox;
 
 namespace {
@@ -88,6 +90,8 @@ private slots:
     void markedTextCommand();
     void pagesAndClipboard();
     void labelsFromFile();
+    void labelsFileThatIsNoFile_data();
+    void labelsFileThatIsNoFile();
     void labelClick();
     void inventoryNumbers();
     void inventoryWithoutStart();
@@ -519,6 +523,42 @@ void TestRecordCommands::labelsFromFile() {
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.first().title, QStringLiteral("Buchbox_BezLaden"));
     QCOMPARE(calls.first().style, 4);
+}
+
+void TestRecordCommands::labelsFileThatIsNoFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo without a writer") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("far too large") << "large";
+}
+
+void TestRecordCommands::labelsFileThatIsNoFile() {
+    // The start must neither wait for ever nor run out of memory: the designed labels stay, a
+    // message names the file, and the window goes on.
+    QFETCH(QString, kind);
+    CatalogueFixture fx;
+    QDir().mkpath(fx.root() + "db");
+    ShownViewer viewer(fx.makeCatalogue(fx.root() + "db/b.mdb", {book("A", "T")}));
+    Buchbox& w = *viewer.window;
+    const QString bez = fx.root() + "db/Bez.ini";
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(bez).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", bez));
+    } else {
+        QFile big(bez);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        const QByteArray line(1024 * 1024, 'x');
+        for (int i = 0; i < 5; ++i)
+            big.write(line + "\r\n");
+    }
+    kit::clearMsgVemoCalls();
+    platform::enqueueAnswer("Ok");
+    w.BezLaden();
+    const auto calls = kit::msgVemoCalls();
+    QCOMPARE(calls.size(), 1);
+    QVERIFY2(calls.first().text.contains("Bez.ini"), qPrintable(calls.first().text));
+    QCOMPARE(w.Bez[5]->text(), QStringLiteral("Verlag"));
 }
 
 void TestRecordCommands::labelClick() {
