@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -45,6 +46,8 @@ private slots:
     void fileWithByteOrderMark();
     void badFileIsLeftAlone_data();
     void badFileIsLeftAlone();
+    void notARegularFile_data();
+    void notARegularFile();
     void readOnlyFile();
     void defaultFolderIsUnderConfig();
     void writesOncePerChange_data();
@@ -188,6 +191,30 @@ void TstSettingsStore::badFileIsLeftAlone() {
     QVERIFY(store.lastError().contains(QFileInfo(store.fileName()).fileName()));
     store.remove("BuchPfad");
     QCOMPARE(contents(store.fileName()), bytes);
+}
+
+void TstSettingsStore::notARegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo without a writer") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+}
+
+void TstSettingsStore::notARegularFile() {
+    // Neither may hold up the start: defaults, and the thing in the file's place stays as it is.
+    QFETCH(QString, kind);
+    SettingsStore store("FolivoView");
+    QVERIFY(QDir().mkpath(QFileInfo(store.fileName()).absolutePath()));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(store.fileName()).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", store.fileName()));
+    QCOMPARE(store.read("BuchPfad", "Buch_Leer.mdb"), QString("Buch_Leer.mdb"));
+    QVERIFY(!store.write("BuchPfad", "/tmp/x.mdb"));
+    QVERIFY2(store.lastError().contains(QFileInfo(store.fileName()).fileName()),
+             qPrintable(store.lastError()));
+    store.remove("BuchPfad");
+    const QFileInfo after(store.fileName());
+    QVERIFY(kind == "fifo" ? after.isFile() == false && after.exists() : after.isSymLink());
 }
 
 void TstSettingsStore::readOnlyFile() {
