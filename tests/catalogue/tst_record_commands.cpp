@@ -1,5 +1,6 @@
 // Commands on the current record: eBooks and media, started programs, web lookups, field labels,
 // inventory numbers.
+#include "../fixtures/SpecialFiles.h"
 #include "CatalogueFixture.h"
 
 #include "catalogue/Buchbox.h"
@@ -29,8 +30,6 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QtTest>
-
-#include <sys/stat.h>
 
 using catalogue::Buchbox;
 
@@ -541,10 +540,8 @@ void TestRecordCommands::labelsFileThatIsNoFile() {
     ShownViewer viewer(fx.makeCatalogue(fx.root() + "db/b.mdb", {book("A", "T")}));
     Buchbox& w = *viewer.window;
     const QString bez = fx.root() + "db/Bez.ini";
-    if (kind == "fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(bez).constData(), 0600), 0);
-    } else if (kind == "zero") {
-        QVERIFY(QFile::link("/dev/zero", bez));
+    if (kind != "large") {
+        QVERIFY(makeSpecialFile(kind, bez));
     } else {
         QFile big(bez);
         QVERIFY(big.open(QIODevice::WriteOnly));

@@ -1,3 +1,4 @@
+#include "../fixtures/SpecialFiles.h"
 #include "ChmBuilder.h"
 #include "platform/Help.h"
 #include "platform/HelpWindow.h"
@@ -11,8 +12,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
-
-#include <sys/stat.h>
 
 using namespace platform;
 
@@ -162,10 +161,7 @@ void TstHelp::notARegularFile() {
     // Neither may keep F1 waiting: a FIFO has no writer, the device never ends.
     QFETCH(QString, kind);
     const QString path = m_dir.filePath(kind + ".chm");
-    if (kind == "fifo")
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
-        QVERIFY(QFile::link("/dev/zero", path));
+    QVERIFY(makeSpecialFile(kind, path));
     QString error;
     QVERIFY(readChmTopic(path, "start.htm", &error).isEmpty());
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));

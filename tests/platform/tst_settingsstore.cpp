@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "../fixtures/FileActivity.h"
+#include "../fixtures/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -204,10 +204,7 @@ void TstSettingsStore::notARegularFile() {
     QFETCH(QString, kind);
     SettingsStore store("FolivoView");
     QVERIFY(QDir().mkpath(QFileInfo(store.fileName()).absolutePath()));
-    if (kind == "fifo")
-        QCOMPARE(::mkfifo(QFile::encodeName(store.fileName()).constData(), 0600), 0);
-    else
-        QVERIFY(QFile::link("/dev/zero", store.fileName()));
+    QVERIFY(makeSpecialFile(kind, store.fileName()));
     QCOMPARE(store.read("BuchPfad", "Buch_Leer.mdb"), QString("Buch_Leer.mdb"));
     QVERIFY(!store.write("BuchPfad", "/tmp/x.mdb"));
     QVERIFY2(store.lastError().contains(QFileInfo(store.fileName()).fileName()),

@@ -1,11 +1,10 @@
+#include "../fixtures/SpecialFiles.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 using namespace platform;
 
@@ -83,12 +82,10 @@ void TstTextFile::notARegularFile() {
     // Without a guard the FIFO waits for ever and the device fills the memory.
     QFETCH(QString, kind);
     const QString path = m_dir.filePath("Bez-" + kind + ".ini");
-    if (kind == "fifo")
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else if (kind == "zero")
-        QVERIFY(QFile::link("/dev/zero", path));
-    else
+    if (kind == "folder")
         QVERIFY(QDir().mkdir(path));
+    else
+        QVERIFY(makeSpecialFile(kind, path));
     const TextFileContent content = readTextFile(path);
     QVERIFY(content.exists);
     QVERIFY(!content.ok);
