@@ -102,14 +102,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    // The window: one run to settle its own keys in the file, then timed runs.
+    // The window: a first start that stores its own keys beside the others, then timed runs.
     for (int withKeys : {0, keys}) {
         const QString settings = dir + QStringLiteral("/settings/%1/").arg(withKeys);
         QDir().mkpath(settings);
         writeSettings(settings + "FolivoView.ini", withKeys);
         std::vector<double> opens, closes;
+        double firstOpen = -1, firstClose = -1;
         for (int run = 0; run < 4; ++run) {
             QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(),
                         {"--child", db, dir + "/speicher/", settings});
             if (!child.waitForFinished(600000)) {
@@ -118,15 +120,22 @@ int main(int argc, char* argv[]) {
             }
             const QByteArray out = child.readAllStandardOutput();
             const int at = out.indexOf("open_ms=");
-            if (at < 0 || run == 0)
+            if (at < 0)
                 continue;
             const QList<QByteArray> parts = out.mid(at).trimmed().split(' ');
-            opens.push_back(parts.value(0).mid(8).toDouble());
-            closes.push_back(parts.value(1).mid(9).toDouble());
+            const double open = parts.value(0).mid(8).toDouble(), close = parts.value(1).mid(9).toDouble();
+            if (run == 0) {
+                firstOpen = open;
+                firstClose = close;
+                continue;
+            }
+            opens.push_back(open);
+            closes.push_back(close);
         }
-        std::printf(
-            "viewer with %d other settings keys (%lld KB): open median %.0f ms, close median %.0f ms\n",
-            withKeys, QFileInfo(settings + "FolivoView.ini").size() / 1024, median(opens), median(closes));
+        std::printf("viewer with %d other settings keys (%lld KB): first start %.0f ms open, %.0f ms close; "
+                    "then open median %.0f ms, close median %.0f ms\n",
+                    withKeys, QFileInfo(settings + "FolivoView.ini").size() / 1024, firstOpen, firstClose,
+                    median(opens), median(closes));
     }
 
     // The backup tool's list: written once, read back by a fresh store.

@@ -1,14 +1,11 @@
 #include "backup/TreskoControls.h"
 
-#include "platform/AnsiText.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 namespace backup {
 
@@ -131,18 +128,11 @@ void HistoryBox::remember(const QString& path) {
 void HistoryBox::loadHistory() {
     const QString shown = currentText();
     clear();
-    QFile file(m_file);
-    if (m_file.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (m_file.isEmpty())
         return;
-    const QByteArray bytes = file.readAll();
     // Files of the earlier version are Windows-1252; ours are UTF-8 when a path needs it.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = platform::fromAnsi(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    for (const QString& line : platform::splitLines(text)) {
+    const QStringList lines = platform::readTextFile(m_file).lines;
+    for (const QString& line : lines) {
         const QString path = line.trimmed();
         if (!path.isEmpty() && findText(path, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
             insertItem(sortedPosition(this, path), path);
@@ -153,24 +143,9 @@ void HistoryBox::loadHistory() {
 void HistoryBox::saveHistory() const {
     if (m_file.isEmpty())
         return;
-    const QStringList lines = history();
-    bool ansiFits = true;
-    for (const QString& line : lines) {
-        if (platform::fromAnsi(platform::toAnsi(line)) != line)
-            ansiFits = false;
-    }
     QDir().mkpath(QFileInfo(m_file).absolutePath());
-    if (ansiFits) {
-        platform::writeAnsiLines(m_file, lines);
-        return;
-    }
-    // A path that Windows-1252 cannot hold would come back as '?': keep such a history in UTF-8.
-    QSaveFile file(m_file);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    for (const QString& line : lines)
-        file.write(line.toUtf8() + "\r\n");
-    file.commit();
+    // A path that Windows-1252 cannot hold is kept in UTF-8 rather than coming back as '?'.
+    platform::writeTextFile(m_file, history());
 }
 
 void ReleaseCheckBox::mouseReleaseEvent(QMouseEvent* event) {

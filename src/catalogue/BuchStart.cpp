@@ -74,8 +74,11 @@ void BuchStart::FormLoad() {
     m_window.TipboxLaden();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_window.staBar[1]->setText(QStringLiteral(" Datenbank wird geladen..."));
-    s.write(QStringLiteral("ProgrammName"), QStringLiteral("F o l i v o - V i e w"));
-    s.write(QStringLiteral("ErscheinungsJahr"), QStringLiteral("2002"));
+    {
+        platform::SettingsStore::Batch batch; // one rewrite of a settings file that may be large
+        s.write(QStringLiteral("ProgrammName"), QStringLiteral("F o l i v o - V i e w"));
+        s.write(QStringLiteral("ErscheinungsJahr"), QStringLiteral("2002"));
+    }
     m_window.RegistryLesen();
     m_window.cboBewertungNoten->clear();
     for (int i = 1; i <= 10; ++i)

@@ -47,8 +47,16 @@ void FieldLabels::BezLaden() {
         platform::findFileCaseInsensitive(m_window.state().DatenbankOrdner, QStringLiteral("Bez.ini"));
     if (path.isEmpty())
         return;
+    bool ok = true;
+    QString error;
+    const QStringList lines = readTextLines(path, &ok, &error);
+    if (!ok) {
+        // The designed captions stay; the user learns which file was passed over.
+        kit::MsgVemo(&m_window, error, 3, 0, QStringLiteral("Buchbox_BezLaden"), 0,
+                     platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QStringList lines = readTextLines(path);
     int k = 0;
     for (const QString& line : lines) {
         if (!line.isEmpty() && k != 13 && k != 20) {

@@ -74,10 +74,11 @@ bool InventoryNumbers::mnuInventarBeginnen_Click() {
     QString number;
     if (QFileInfo(path).isFile()) {
         bool ok = true;
-        const QStringList lines = readTextLines(path, &ok);
+        QString error;
+        const QStringList lines = readTextLines(path, &ok, &error);
         if (!ok) {
             failure(QStringLiteral("mnuInventarBeginnen"),
-                    QStringLiteral("75 Fehler beim Zugriff auf Pfad/Datei: ") + path);
+                    QStringLiteral("75 Fehler beim Zugriff auf Pfad/Datei: ") + path + u'\n' + error);
             return false;
         }
         number = lines.value(1);
@@ -117,9 +118,11 @@ void InventoryNumbers::mnuInventarNrEinfuegen_Click() {
     double value = 0;
     auto readFile = [&]() -> bool {
         bool ok = true;
-        const QStringList lines = readTextLines(filePath(), &ok);
+        QString error;
+        const QStringList lines = readTextLines(filePath(), &ok, &error);
         if (!ok) {
-            failure(procedure, QStringLiteral("75 Fehler beim Zugriff auf Pfad/Datei: ") + filePath());
+            failure(procedure,
+                    QStringLiteral("75 Fehler beim Zugriff auf Pfad/Datei: ") + filePath() + u'\n' + error);
             return false;
         }
         mask = lines.value(0);

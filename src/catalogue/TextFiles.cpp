@@ -1,32 +1,18 @@
 #include "catalogue/TextFiles.h"
 
-#include "platform/AnsiText.h"
-
-#include <QFile>
-#include <QStringDecoder>
+#include "platform/TextFile.h"
 
 namespace catalogue {
 
-QStringList readTextLines(const QString& path, bool* ok) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
-    QByteArray bytes = file.readAll();
+QStringList readTextLines(const QString& path, bool* ok, QString* error) {
+    platform::TextFileContent content = platform::readTextFile(path);
+    if (!content.exists)
+        content.error = QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(path);
     if (ok)
-        *ok = file.error() == QFileDevice::NoError;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return platform::splitLines(QString::fromUtf8(bytes.mid(3)));
-    const bool plainAscii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-    if (!plainAscii) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return platform::splitLines(text);
-    }
-    return platform::splitLines(platform::fromAnsi(bytes));
+        *ok = content.exists && content.ok;
+    if (error)
+        *error = content.error;
+    return content.lines;
 }
 
 } // namespace catalogue

@@ -160,19 +160,24 @@ bool Tipbox::load() {
     const QString file =
         platform::findFileCaseInsensitive(platform::programFolder(), QStringLiteral("TipOfDay.ini"));
     if (!LoadTips(file)) {
+        // A file that is there but cannot be read says why, not how to make one.
         lblTipText->setText(
-            QStringLiteral("Die Datei TipOfDay.ini wurde nicht gefunden? \r\n\r\nTextdatei mit dem Namen "
-                           "TipOfDay.ini unter Verwendung von NotePad mit 1 Tip pro Zeile erstellen. "
-                           "Dann im selben Verzeichnis wie die Anwendung ablegen. "));
+            !m_readError.isEmpty()
+                ? m_readError
+                : QStringLiteral(
+                      "Die Datei TipOfDay.ini wurde nicht gefunden? \r\n\r\nTextdatei mit dem Namen "
+                      "TipOfDay.ini unter Verwendung von NotePad mit 1 Tip pro Zeile erstellen. "
+                      "Dann im selben Verzeichnis wie die Anwendung ablegen. "));
     }
     return true;
 }
 
 bool Tipbox::LoadTips(const QString& file) {
+    m_readError.clear();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return false;
     bool ok = true;
-    const QStringList lines = readTextLines(file, &ok);
+    const QStringList lines = readTextLines(file, &ok, &m_readError);
     if (!ok)
         return false;
     tipList() += lines;

@@ -45,6 +45,7 @@ private:
     void chkLoadTipsAtStartupClick();
 
     viewer::ViewerState& m_state;
+    QString m_readError;
 };
 
 // The start-up opening (non-modal) and the opening on request (modal) over the main window.

@@ -1,7 +1,7 @@
 #include "cdplayer/CdPlayerIni.h"
 
-#include "platform/AnsiText.h"
 #include "platform/Paths.h"
+#include "platform/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,10 +62,10 @@ DiscTitles defaultDiscTitles(int trackCount) {
 void readDiscTitles(const QString& path, const QString& identity, DiscTitles& titles) {
     if (identity == QLatin1String("0") || !QFileInfo(path).isFile())
         return;
-    bool ok = false;
-    const QStringList lines = platform::readAnsiLines(path, &ok);
-    if (!ok)
+    const platform::TextFileContent file = platform::readTextFile(path, platform::kDiscTitleFile);
+    if (!file.exists || !file.ok)
         return;
+    const QStringList& lines = file.lines;
     const QString header = QLatin1Char('[') + identity + QLatin1Char(']');
     bool inDisc = false;
     for (const QString& raw : lines) {
@@ -97,10 +97,10 @@ void readDiscTitles(const QString& path, const QString& identity, DiscTitles& ti
 bool saveDiscTitles(const QString& path, const QString& identity, int trackCount, const DiscTitles& titles) {
     QStringList out;
     if (QFileInfo::exists(path)) {
-        bool ok = false;
-        const QStringList old = platform::readAnsiLines(path, &ok);
-        if (!ok)
+        const platform::TextFileContent file = platform::readTextFile(path, platform::kDiscTitleFile);
+        if (!file.exists || !file.ok)
             return false;
+        const QStringList& old = file.lines;
         const QString header = QLatin1Char('[') + identity + QLatin1Char(']');
         bool skipping = false;
         for (const QString& line : old) {
@@ -130,9 +130,8 @@ bool saveDiscTitles(const QString& path, const QString& identity, int trackCount
         out.append(QString::number(i) + QLatin1Char('=') + oneLine(titles.trackNames[i]));
     out.append(QString());
 
-    QByteArray bytes;
-    for (const QString& line : out)
-        bytes += platform::toAnsi(line) + "\r\n";
+    // Windows-1252 as the file has always been; UTF-8 when a name needs a character it lacks.
+    const QByteArray bytes = platform::encodeTextLines(out);
 
     // Written beside the file under its own name, then renamed over it in one step,
     // so the old titles survive any failure on the way.

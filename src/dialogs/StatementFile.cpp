@@ -1,44 +1,27 @@
 #include "dialogs/StatementFile.h"
 
-#include "platform/AnsiText.h"
 #include "platform/DurableFile.h"
+#include "platform/TextFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace dialogs {
 
 namespace {
 
-// Far beyond any list of statements a person keeps; more is not read into a list box.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
-
-bool looksBinary(const QByteArray& bytes) {
-    qsizetype controls = 0;
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u == 0)
-            return true;
-        if (u < 0x20 && u != '\r' && u != '\n' && u != '\t')
-            ++controls;
-    }
-    return controls > 0 && controls * 100 > bytes.size();
-}
-
-bool isUtf8WithUmlauts(const QByteArray& bytes) {
-    bool high = false;
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            high = true;
-            break;
+bool looksBinary(const QStringList& lines) {
+    qsizetype controls = 0, size = 0;
+    for (const QString& line : lines) {
+        size += line.size() + 2;
+        for (const QChar c : line) {
+            if (c.unicode() == 0)
+                return true;
+            if (c.unicode() < 0x20 && c != u'\t')
+                ++controls;
         }
-    if (!high)
-        return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    }
+    return controls > 0 && controls * 100 > size;
 }
 
 } // namespace
@@ -54,35 +37,23 @@ QString statementFileName(const QString& setting) {
 
 StatementFileContent readStatementFile(const QString& path) {
     StatementFileContent content;
-    QFile file(path);
-    if (!file.exists())
+    // Far beyond any list of statements a person keeps; more is not read into a list box.
+    const platform::TextFileContent file = platform::readTextFile(path, platform::kStatementFile);
+    if (!file.exists)
         return content;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.ok) {
         content.ok = false;
-        content.error = QStringLiteral("Die Datei kann nicht gelesen werden: ") + file.errorString();
+        content.error = file.error;
         return content;
     }
-    if (file.size() > kMaxFileSize) {
-        content.ok = false;
-        content.error = QStringLiteral("Die Datei ist mit %1 MB zu groß für eine Liste von SQL-Anweisungen.")
-                            .arg(file.size() / (1024 * 1024));
-        return content;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        content.ok = false;
-        content.error = QStringLiteral("Fehler beim Lesen der Datei: ") + file.errorString();
-        return content;
-    }
-    if (looksBinary(bytes)) {
+    if (looksBinary(file.lines)) {
         content.ok = false;
         content.error = QStringLiteral("Die Datei enthält keine SQL-Anweisungen, sondern Binärdaten. "
                                        "Sie wird nicht verändert.");
         return content;
     }
-    content.utf8 = isUtf8WithUmlauts(bytes);
-    const QString text = content.utf8 ? QString::fromUtf8(bytes) : platform::fromAnsi(bytes);
-    content.statements = platform::splitLines(text);
+    content.utf8 = file.utf8;
+    content.statements = file.lines;
     return content;
 }
 
@@ -95,14 +66,7 @@ bool writeStatementFile(const QString& path, const QStringList& statements, QStr
     }
     // Windows-1252 as the file has always been; UTF-8, which reading recognises, only when a
     // statement holds a character the code page lacks, so that none turns into '?'.
-    bool ansi = true;
-    for (const QString& line : statements)
-        ansi = ansi && platform::fromAnsi(platform::toAnsi(line)) == line;
-    QByteArray bytes;
-    for (const QString& line : statements) {
-        bytes.append(ansi ? platform::toAnsi(line) : line.toUtf8());
-        bytes.append("\r\n");
-    }
+    const QByteArray bytes = platform::encodeTextLines(statements);
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
             *error = file.errorString();

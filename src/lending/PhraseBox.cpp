@@ -1,14 +1,14 @@
 #include "lending/PhraseBox.h"
 
-#include "platform/AnsiText.h"
 #include "platform/DurableFile.h"
+#include "platform/TextFile.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCompleter>
 #include <QFile>
 #include <QKeyEvent>
-#include <QStringDecoder>
+#include <QSet>
 #include <QStringListModel>
 #include <QStyle>
 
@@ -19,30 +19,16 @@
 namespace lending {
 
 QStringList readPhrases(const QString& path, bool* wholly) {
+    const platform::TextFileContent file = platform::readTextFile(path);
     if (wholly)
-        *wholly = true;
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (wholly)
-            *wholly = false;
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (wholly)
-            *wholly = false;
-        return {};
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = platform::fromAnsi(bytes);
+        *wholly = file.ok;
     QStringList out;
-    for (const QString& line : platform::splitLines(text))
-        if (!line.trimmed().isEmpty() && !out.contains(line))
+    QSet<QString> seen;
+    for (const QString& line : file.lines)
+        if (!line.trimmed().isEmpty() && !seen.contains(line)) {
+            seen.insert(line);
             out << line;
+        }
     return out;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/AnsiText.h"
 
-#include <QFile>
+#include "platform/TextFile.h"
+
 #include <QHash>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -86,32 +86,14 @@ QStringList splitLines(const QString& text) {
 }
 
 QStringList readAnsiLines(const QString& path, bool* ok) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
+    const TextFileContent content = readTextFile(path);
     if (ok)
-        *ok = file.error() == QFileDevice::NoError;
-    return splitLines(fromAnsi(bytes));
+        *ok = content.exists && content.ok;
+    return content.lines;
 }
 
 bool writeAnsiLines(const QString& path, const QStringList& lines) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes.append(toAnsi(line));
-        bytes.append("\r\n");
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeTextFile(path, lines);
 }
 
 } // namespace platform

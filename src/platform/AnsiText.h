@@ -11,9 +11,9 @@ QString fromAnsi(const QByteArray& bytes);
 // Characters without a Windows-1252 code become '?'.
 QByteArray toAnsi(const QString& text);
 
-// Accepts CR LF, LF and CR line ends. *ok is false when the file cannot be read.
+// readTextFile with the small files' limits; *ok is false when the file is missing or not read.
 QStringList readAnsiLines(const QString& path, bool* ok = nullptr);
-// CR LF after every line, written atomically.
+// writeTextFile: Windows-1252 unless a line needs UTF-8, CR LF after every line, atomically.
 bool writeAnsiLines(const QString& path, const QStringList& lines);
 
 // Splits at CR LF, LF or CR; a final line end adds no empty line.

@@ -5,14 +5,15 @@
 #include "platform/HelpWindow.h"
 #include "platform/Paths.h"
 #include "platform/TestSeam.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QPointer>
-#include <chm_lib.h>
-#include <memory>
+#include <QProcess>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -21,23 +22,6 @@ namespace {
 CallRecorder& recorder() {
     static CallRecorder r;
     return r;
-}
-
-struct ChmCloser {
-    void operator()(chmFile* h) const { chm_close(h); }
-};
-using ChmHandle = std::unique_ptr<chmFile, ChmCloser>;
-
-// Topics are addressed like "suchen.htm", "/suchen.htm" or "html\seite.htm#anker".
-QByteArray objectPath(const QString& topic) {
-    QString t = topic;
-    const qsizetype hash = t.indexOf(u'#');
-    if (hash >= 0)
-        t.truncate(hash);
-    t.replace(u'\\', u'/');
-    if (!t.startsWith(u'/'))
-        t.prepend(u'/');
-    return t.toUtf8();
 }
 
 QString display(const QString& path) {
@@ -85,12 +69,12 @@ bool headersAreSound(QFile& file) {
 }
 
 bool checkHeader(const QString& chmPath, QString* error) {
-    QFile file(chmPath);
-    if (!file.exists()) {
+    QFile file;
+    if (!QFileInfo::exists(chmPath)) {
         *error = QStringLiteral("Die Hilfedatei „%1“ wurde nicht gefunden.").arg(display(chmPath));
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(chmPath, &file)) {
         *error = QStringLiteral("Die Hilfedatei „%1“ kann nicht gelesen werden.").arg(display(chmPath));
         return false;
     }
@@ -101,115 +85,71 @@ bool checkHeader(const QString& chmPath, QString* error) {
     return true;
 }
 
-struct FindContext {
-    QByteArray wanted;
-    QByteArray found;
-    bool firstPage = false;
-};
+// What the reading process's exit code says (tools/HelpReader.cpp).
+enum HelpReaderExit { ReaderOk = 0, CannotOpen = 3, NoPages = 4, TopicMissing = 5, TopicUnreadable = 6 };
 
-int findEntry(chmFile*, chmUnitInfo* ui, void* context) {
-    auto* c = static_cast<FindContext*>(context);
-    const QByteArray path(ui->path);
-    if (c->firstPage) {
-        const QByteArray lower = path.toLower();
-        if (lower.endsWith(".htm") || lower.endsWith(".html")) {
-            c->found = path;
-            return CHM_ENUMERATOR_SUCCESS;
-        }
-    } else if (path.compare(c->wanted, Qt::CaseInsensitive) == 0) {
-        c->found = path;
-        return CHM_ENUMERATOR_SUCCESS;
-    }
-    return CHM_ENUMERATOR_CONTINUE;
+QString readerPath() {
+    // Beside the running program, whatever folder it was told to treat as its own.
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(self).absolutePath() + QStringLiteral("/folivo_help_reader");
 }
 
-bool retrieve(chmFile* h, const QByteArray& path, QByteArray* data) {
-    chmUnitInfo ui{};
-    if (chm_resolve_object(h, path.constData(), &ui) != CHM_RESOLVE_SUCCESS)
-        return false;
-    constexpr LONGUINT64 kLimit = 64ull * 1024 * 1024;
-    if (ui.length > kLimit)
-        return false;
-    data->resize(qsizetype(ui.length));
-    if (ui.length == 0)
-        return true;
-    const LONGINT64 got =
-        chm_retrieve_object(h, &ui, reinterpret_cast<unsigned char*>(data->data()), 0, LONGINT64(ui.length));
-    return got == LONGINT64(ui.length);
+QString damaged(const QString& chmPath) {
+    return QStringLiteral("Die Hilfedatei „%1“ ist beschädigt und kann nicht geöffnet werden.")
+        .arg(display(chmPath));
 }
 
-// The default page named in the file's system record, else a usual start page, else the first page.
-QByteArray defaultTopic(chmFile* h) {
-    QByteArray system;
-    if (retrieve(h, "/#SYSTEM", &system) && system.size() > 4) {
-        qsizetype pos = 4;
-        while (pos + 4 <= system.size()) {
-            const int code = quint8(system.at(pos)) | quint8(system.at(pos + 1)) << 8;
-            const int len = quint8(system.at(pos + 2)) | quint8(system.at(pos + 3)) << 8;
-            pos += 4;
-            if (pos + len > system.size())
-                break;
-            if (code == 2 && len > 0) {
-                QByteArray topic = system.mid(pos, len);
-                const qsizetype nul = topic.indexOf('\0');
-                if (nul >= 0)
-                    topic.truncate(nul);
-                if (!topic.isEmpty())
-                    return objectPath(QString::fromLatin1(topic));
-            }
-            pos += len;
-        }
-    }
-    for (const char* candidate : {"/index.htm", "/index.html", "/default.htm", "/default.html"}) {
-        chmUnitInfo ui{};
-        if (chm_resolve_object(h, candidate, &ui) == CHM_RESOLVE_SUCCESS)
-            return candidate;
-    }
-    FindContext context;
-    context.firstPage = true;
-    chm_enumerate(h, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, findEntry, &context);
-    return context.found;
-}
-
+// The help library trusts what a damaged file claims and may crash or loop on it; it runs in a
+// process of its own, so that only that process goes down.
 QByteArray readTopic(const QString& chmPath, const QString& topic, QString* error, QByteArray* resolvedPath) {
     QString localError;
     QString& err = error ? *error : localError;
     err.clear();
     if (!checkHeader(chmPath, &err))
         return {};
-    ChmHandle h(chm_open(QFile::encodeName(chmPath).constData()));
-    if (!h) {
-        err = QStringLiteral("Die Hilfedatei „%1“ ist beschädigt und kann nicht geöffnet werden.")
-                  .arg(display(chmPath));
+    const QString reader = readerPath();
+    if (!QFileInfo(reader).isExecutable()) {
+        err =
+            QStringLiteral("Das Programm „%1“ zum Lesen der Hilfe fehlt.").arg(QFileInfo(reader).fileName());
         return {};
     }
-    QByteArray path = topic.trimmed().isEmpty() ? defaultTopic(h.get()) : objectPath(topic);
-    if (path.isEmpty()) {
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(reader, {chmPath, topic});
+    // Generous: a topic is read in well under a second; a looping decoder never ends.
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        err = damaged(chmPath);
+        return {};
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    const qsizetype newline = out.indexOf('\n');
+    const QByteArray path = out.left(std::max<qsizetype>(newline, 0));
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() == CannotOpen) {
+        err = damaged(chmPath);
+        return {};
+    }
+    switch (process.exitCode()) {
+    case ReaderOk:
+        if (newline < 0)
+            break;
+        if (resolvedPath)
+            *resolvedPath = path;
+        return out.mid(newline + 1);
+    case NoPages:
         err = QStringLiteral("Die Hilfedatei „%1“ enthält keine Seiten.").arg(display(chmPath));
         return {};
-    }
-    chmUnitInfo ui{};
-    if (chm_resolve_object(h.get(), path.constData(), &ui) != CHM_RESOLVE_SUCCESS) {
-        FindContext context;
-        context.wanted = path;
-        chm_enumerate(h.get(), CHM_ENUMERATE_ALL, findEntry, &context);
-        if (context.found.isEmpty()) {
-            err = QStringLiteral("Das Hilfethema „%1“ wurde in der Hilfedatei „%2“ nicht gefunden.")
-                      .arg(topic, display(chmPath));
-            return {};
-        }
-        path = context.found;
-    }
-    QByteArray data;
-    if (!retrieve(h.get(), path, &data)) {
-        err = QStringLiteral(
-                  "Das Hilfethema „%1“ kann nicht gelesen werden; die Hilfedatei „%2“ ist beschädigt.")
-                  .arg(QString::fromUtf8(path), display(chmPath));
+    case TopicMissing:
+        err = QStringLiteral("Das Hilfethema „%1“ wurde in der Hilfedatei „%2“ nicht gefunden.")
+                  .arg(topic, display(chmPath));
         return {};
+    default:
+        break;
     }
-    if (resolvedPath)
-        *resolvedPath = path;
-    return data;
+    err = QStringLiteral("Das Hilfethema „%1“ kann nicht gelesen werden; die Hilfedatei „%2“ ist beschädigt.")
+              .arg(QString::fromUtf8(path.isEmpty() ? topic.toUtf8() : path), display(chmPath));
+    return {};
 }
 
 QPointer<HelpWindow>& helpWindow() {

@@ -4,8 +4,11 @@
 #include "platform/Help.h"
 #include "platform/Shell.h"
 
+#include <QHBoxLayout>
 #include <QImage>
+#include <QStyle>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -57,12 +60,44 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
 
 HelpWindow::HelpWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_browser(new HelpBrowser(this)) {
+    , m_browser(new HelpBrowser(this))
+    , m_back(new QToolButton(this))
+    , m_forward(new QToolButton(this)) {
     setWindowTitle(QStringLiteral("Hilfe"));
+    const auto setUp = [this](QToolButton* button, const QString& text, QStyle::StandardPixmap icon,
+                              const QString& keys) {
+        button->setText(text);
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(text, keys));
+        button->setAutoRaise(true);
+        button->setEnabled(false);
+    };
+    setUp(m_back, QStringLiteral("Zurück"), QStyle::SP_ArrowBack, QStringLiteral("Alt+Links"));
+    setUp(m_forward, QStringLiteral("Vorwärts"), QStyle::SP_ArrowForward, QStringLiteral("Alt+Rechts"));
+    connect(m_back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_forward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QToolButton::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QToolButton::setEnabled);
+    // Every page names itself in the title, however it was reached.
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::showPageTitle);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->addWidget(m_back);
+    bar->addWidget(m_forward);
+    bar->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
     layout->addWidget(m_browser);
     resize(760, 560);
+}
+
+void HelpWindow::showPageTitle() {
+    const QString title = m_browser->documentTitle().trimmed();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Hilfe") : QStringLiteral("Hilfe – ") + title);
 }
 
 void HelpWindow::showTopic(const QString& chmPath, const QString& topicPath, const QString& anchor) {
@@ -78,13 +113,13 @@ void HelpWindow::showTopic(const QString& chmPath, const QString& topicPath, con
     if (!anchor.isEmpty())
         url.setFragment(anchor);
     m_browser->setSource(url, QTextDocument::HtmlResource);
-    const QString title = m_browser->documentTitle().trimmed();
-    setWindowTitle(title.isEmpty() ? QStringLiteral("Hilfe") : QStringLiteral("Hilfe – ") + title);
+    showPageTitle(); // also when the same page is asked for again
 }
 
 void HelpWindow::showError(const QString& message) {
     m_browser->setHelpFile({});
     m_browser->setSource({});
+    m_browser->clearHistory();
     m_browser->setPlainText(message);
     setWindowTitle(QStringLiteral("Hilfe"));
 }

@@ -3,6 +3,8 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+class QToolButton;
+
 namespace platform {
 
 // Help pages of the Windows version are ANSI unless they say otherwise.
@@ -32,9 +34,15 @@ public:
     void showError(const QString& message);
 
     HelpBrowser* browser() const { return m_browser; }
+    QToolButton* backButton() const { return m_back; }
+    QToolButton* forwardButton() const { return m_forward; }
 
 private:
+    void showPageTitle();
+
     HelpBrowser* m_browser;
+    QToolButton* m_back;
+    QToolButton* m_forward;
 };
 
 } // namespace platform

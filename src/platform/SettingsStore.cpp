@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/Paths.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,13 +32,12 @@ QString& folderOverride() {
 
 // QSettings reads what it can of any file and would overwrite the rest on the next write,
 // so a file that is not INI text is recognised here first and left alone.
+// A FIFO, a device behind a link or a file of that size is no settings file either.
 bool looksLikeIni(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
+    constexpr qint64 kMaxSettingsBytes = 64 * 1024 * 1024;
+    QByteArray bytes;
+    if (!readFileBytes(fileName, kMaxSettingsBytes, &bytes))
         return false;
-    QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) // saved by an editor that marks UTF-8
         bytes.remove(0, 3);
     if (bytes.contains('\0'))
@@ -93,6 +93,7 @@ Stamp stampOf(const QString& fileName) {
 struct CachedFile {
     std::unique_ptr<QSettings> settings;
     Stamp stamp;
+    bool known = false; // stamp and ini describe the file as it was last looked at
     bool ini = true;    // false: not INI text, left alone
     bool dirty = false; // changes waiting for the end of a batch
 };
@@ -119,10 +120,14 @@ CachedFile& cachedFile(const QString& fileName) {
     if (file.settings && (file.dirty || batchDepth() > 0))
         return file;
     const Stamp now = stampOf(fileName);
-    if (file.settings && now == file.stamp)
+    if (file.known && now == file.stamp)
         return file;
+    file.known = true;
     file.stamp = now;
     file.ini = !now.exists || looksLikeIni(fileName);
+    // QSettings would read it too, and wait on a FIFO as long as it has no writer.
+    if (!file.ini)
+        return file;
     if (!file.settings)
         file.settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     else

@@ -1,6 +1,7 @@
 #include "platform/Shell.h"
 
 #include "platform/CallRecorder.h"
+#include "platform/TextFile.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -67,12 +68,9 @@ QString findDesktopFile(const QString& desktopId) {
 }
 
 QString execProgram(const QString& desktopFile) {
-    QFile file(desktopFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
     bool inEntry = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QString& raw : readTextFile(desktopFile).lines) {
+        const QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
             inEntry = line == QStringLiteral("[Desktop Entry]");
             continue;

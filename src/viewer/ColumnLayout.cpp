@@ -68,6 +68,9 @@ QString ColumnLayout::nameOf(const QString& entry) {
 }
 
 void ColumnLayout::write(const QStringList& shown, const QStringList& hidden) {
+    // One write of the settings file for the whole layout, not one per column: a file that holds
+    // many other keys is rewritten whole each time.
+    platform::SettingsStore::Batch batch;
     int k = 0;
     for (const QString& name : shown)
         m_settings.write(m_captionPrefix + QString::number(k++), name + QLatin1Char('1'));
@@ -78,6 +81,7 @@ void ColumnLayout::write(const QStringList& shown, const QStringList& hidden) {
 void ColumnLayout::storeWidths(const data::FlexGrid& grid) {
     if (m_widthPrefix.isEmpty())
         return;
+    platform::SettingsStore::Batch batch;
     for (int n = 0; n < grid.cols(); ++n) {
         const QString value = QString::number(grid.colWidth(n));
         if (m_settings.read(widthKey(n)) != value)

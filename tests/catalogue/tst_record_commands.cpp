@@ -1,5 +1,6 @@
 // Commands on the current record: eBooks and media, started programs, web lookups, field labels,
 // inventory numbers.
+#include "../fixtures/SpecialFiles.h"
 #include "CatalogueFixture.h"
 
 #include "catalogue/Buchbox.h"
@@ -92,6 +93,8 @@ private slots:
     void markedTextCommand();
     void pagesAndClipboard();
     void labelsFromFile();
+    void labelsFileThatIsNoFile_data();
+    void labelsFileThatIsNoFile();
     void labelClick();
     void inventoryNumbers();
     void inventoryWithoutStart();
@@ -528,6 +531,40 @@ void TestRecordCommands::labelsFromFile() {
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.first().title, QStringLiteral("Buchbox_BezLaden"));
     QCOMPARE(calls.first().style, 4);
+}
+
+void TestRecordCommands::labelsFileThatIsNoFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo without a writer") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("far too large") << "large";
+}
+
+void TestRecordCommands::labelsFileThatIsNoFile() {
+    // The start must neither wait for ever nor run out of memory: the designed labels stay, a
+    // message names the file, and the window goes on.
+    QFETCH(QString, kind);
+    CatalogueFixture fx;
+    QDir().mkpath(fx.root() + "db");
+    ShownViewer viewer(fx.makeCatalogue(fx.root() + "db/b.mdb", {book("A", "T")}));
+    Buchbox& w = *viewer.window;
+    const QString bez = fx.root() + "db/Bez.ini";
+    if (kind != "large") {
+        QVERIFY(makeSpecialFile(kind, bez));
+    } else {
+        QFile big(bez);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        const QByteArray line(1024 * 1024, 'x');
+        for (int i = 0; i < 5; ++i)
+            big.write(line + "\r\n");
+    }
+    kit::clearMsgVemoCalls();
+    platform::enqueueAnswer("Ok");
+    w.BezLaden();
+    const auto calls = kit::msgVemoCalls();
+    QCOMPARE(calls.size(), 1);
+    QVERIFY2(calls.first().text.contains("Bez.ini"), qPrintable(calls.first().text));
+    QCOMPARE(w.Bez[5]->text(), QStringLiteral("Verlag"));
 }
 
 void TestRecordCommands::labelClick() {

@@ -65,6 +65,7 @@ private slots:
     void startupSwitchedOff();
     void missingAndOddFiles_data();
     void missingAndOddFiles();
+    void unreadableFileSaysWhy();
     void fonts();
     void credits();
     void border3D();
@@ -157,6 +158,19 @@ void TestTipsAbout::missingAndOddFiles() {
     QCOMPARE(box.lblTipText->text(), first);
     QCOMPARE(box.lblTipText->textFormat(), Qt::PlainText);
     box.cmdNextTip->click(); // never fails, even without tips
+}
+
+void TestTipsAbout::unreadableFileSaysWhy() {
+    // There, but far beyond a tips file: the window says which file it passed over and stays usable.
+    CatalogueFixture fx;
+    writeTips(platform::programFolder(), QByteArray(5 * 1024 * 1024, 'x'));
+    viewer::ViewerState state;
+    Tipbox box(state);
+    QVERIFY(box.load());
+    QVERIFY2(box.lblTipText->text().contains("TipOfDay.ini"), qPrintable(box.lblTipText->text()));
+    QVERIFY(box.lblTipText->text().contains("größer als"));
+    box.cmdNextTip->click();
+    QVERIFY(box.lblTipText->text().contains("größer als"));
 }
 
 void TestTipsAbout::fonts() {

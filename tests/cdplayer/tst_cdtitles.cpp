@@ -82,6 +82,24 @@ private slots:
         QVERIFY(!QFile::exists(m_ini + ".tmp"));
     }
 
+    void namesOutsideTheCodePageComeBack() {
+        // Another disc's names from the earlier version are Windows text and must survive too.
+        writeRaw("[X]\r\nartist=M\xfcller\r\n");
+        DiscTitles t = defaultDiscTitles(2);
+        t.artist = QStringLiteral("Dvořák");
+        t.trackNames[1] = QStringLiteral("Słowiańskie tańce");
+        QVERIFY(saveDiscTitles(m_ini, QStringLiteral("D1"), 2, t));
+        QVERIFY(readRaw().contains("artist=Dvo\xc5\x99\xc3\xa1k\r\n"));
+
+        DiscTitles back = defaultDiscTitles(2);
+        readDiscTitles(m_ini, QStringLiteral("D1"), back);
+        QCOMPARE(back.artist, QStringLiteral("Dvořák"));
+        QCOMPARE(back.trackNames[1], QStringLiteral("Słowiańskie tańce"));
+        DiscTitles other = defaultDiscTitles(1);
+        readDiscTitles(m_ini, QStringLiteral("X"), other);
+        QCOMPARE(other.artist, QStringLiteral("Müller"));
+    }
+
     void savingEdgeCases_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");

@@ -1,7 +1,7 @@
 #pragma once
 
 // Writes a small compiled help file whose pages are stored uncompressed, enough for the reader
-// to find and read topics the way it reads real ones.
+// to find and read topics the way it reads real ones; or one whose compressed section is damaged.
 
 #include <QByteArray>
 #include <QFile>
@@ -37,17 +37,31 @@ inline QByteArray systemFile(const QByteArray& defaultTopic) {
     return s + rec + topic;
 }
 
-// files: object path ("/index.htm") and contents.
-inline QByteArray build(const QList<QPair<QByteArray, QByteArray>>& files) {
+// One directory entry; data is stored in the uncompressed section, unless the entry points into
+// the compressed one (space 1) by offset and length.
+struct Entry {
+    QByteArray path;
+    QByteArray data;
+    int space = 0;
+    quint64 offset = 0;
+    quint64 length = 0;
+};
+
+inline QByteArray buildEntries(const QList<Entry>& files) {
     constexpr int kItsf = 0x60, kSection0 = 0x18, kItsp = 0x54, kChunk = 0x1000;
     const int dirOffset = kItsf + kSection0;
     const int dataOffset = dirOffset + kItsp + kChunk;
 
     QByteArray entries, content;
-    for (const auto& [path, data] : files) {
-        entries += encint(quint64(path.size())) + path + encint(0) + encint(quint64(content.size())) +
-                   encint(quint64(data.size()));
-        content += data;
+    for (const Entry& e : files) {
+        if (e.space == 0) {
+            entries += encint(quint64(e.path.size())) + e.path + encint(0) + encint(quint64(content.size())) +
+                       encint(quint64(e.data.size()));
+            content += e.data;
+        } else {
+            entries += encint(quint64(e.path.size())) + e.path + encint(quint64(e.space)) + encint(e.offset) +
+                       encint(e.length);
+        }
     }
 
     QByteArray itsf(kItsf, '\0');
@@ -94,6 +108,43 @@ inline QByteArray build(const QList<QPair<QByteArray, QByteArray>>& files) {
     putLe(chunk, kChunk - 2, quint64(files.size()), 2);
 
     return itsf + section0 + itsp + chunk + content;
+}
+
+// files: object path ("/index.htm") and contents.
+inline QByteArray build(const QList<QPair<QByteArray, QByteArray>>& files) {
+    QList<Entry> entries;
+    for (const auto& [path, data] : files)
+        entries.append({path, data});
+    return buildEntries(entries);
+}
+
+// A file whose page lies in the compressed section, with the decoder's control data as given:
+// what a damaged copy of a real help file looks like to the help library.
+inline QByteArray buildCompressed(quint32 version, quint32 resetInterval, quint32 windowSize) {
+    QByteArray control(28, '\0');
+    putLe(control, 0, 6, 4);
+    control.replace(4, 4, "LZXC");
+    putLe(control, 8, version, 4);
+    putLe(control, 12, resetInterval, 4);
+    putLe(control, 16, windowSize, 4);
+    putLe(control, 20, 1, 4);
+    QByteArray reset(0x30, '\0');
+    putLe(reset, 0, 2, 4);
+    putLe(reset, 4, 1, 4);
+    putLe(reset, 8, 8, 4);
+    putLe(reset, 12, 0x28, 4);
+    putLe(reset, 0x10, 0x8000, 8);
+    putLe(reset, 0x18, 64, 8);
+    putLe(reset, 0x20, 0x8000, 8);
+    return buildEntries({
+        {"/#SYSTEM", systemFile("seite.htm")},
+        {"::DataSpace/Storage/MSCompressed/ControlData", control},
+        {"::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/"
+         "ResetTable",
+         reset},
+        {"::DataSpace/Storage/MSCompressed/Content", QByteArray(64, '\x5a')},
+        {"/seite.htm", {}, 1, 0, 100},
+    });
 }
 
 inline bool write(const QString& path, const QByteArray& bytes) {

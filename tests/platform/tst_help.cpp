@@ -1,3 +1,4 @@
+#include "../fixtures/SpecialFiles.h"
 #include "ChmBuilder.h"
 #include "platform/Help.h"
 #include "platform/HelpWindow.h"
@@ -5,8 +6,12 @@
 #include "platform/TestSeam.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
 
 using namespace platform;
 
@@ -20,6 +25,11 @@ private slots:
     void badFilesAreReported_data();
     void badFilesAreReported();
     void truncatedAtEveryPart();
+    void libraryCrashIsReported_data();
+    void libraryCrashIsReported();
+    void notARegularFile_data();
+    void notARegularFile();
+    void helpWindowGoesBackAndForward();
     void helpWindowShowsTopicAndFollowsLinks();
     void helpWindowReportsMissingFile();
     void recorder();
@@ -37,8 +47,8 @@ void TstHelp::initTestCase() {
         {"/start.htm",
          "<html><head><title>Willkommen</title></head><body>Start <a href=\"suchen.htm\">Suchen</a>"
          "</body></html>"},
-        {"/suchen.htm", "<html><body><h1>Suchen in B\xfc"
-                        "chern</h1></body></html>"},
+        {"/suchen.htm", "<html><head><title>Suchen</title></head><body><h1>Suchen in B\xfc"
+                        "chern</h1><p><a href=\"html/Datman.htm\">Datenbank</a></p></body></html>"},
         {"/html/Datman.htm", "<html><head><meta charset=\"utf-8\"></head><body>Gr\xc3\xb6\xc3\x9f"
                              "e</body></html>"},
     });
@@ -115,6 +125,48 @@ void TstHelp::truncatedAtEveryPart() {
     }
 }
 
+void TstHelp::libraryCrashIsReported_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    // A decoder window of zero divides by zero as the file opens; a control record of another
+    // version leaves the decoder unmade, and reading a page then writes through nothing.
+    QTest::newRow("on opening") << chmtest::buildCompressed(2, 2, 0);
+    QTest::newRow("in the decoder") << chmtest::buildCompressed(1, 2, 2);
+}
+
+void TstHelp::libraryCrashIsReported() {
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir.filePath("absturz.chm");
+    QVERIFY(chmtest::write(path, bytes));
+    for (const QString& topic : {QString(), QStringLiteral("seite.htm")}) {
+        QString error;
+        QVERIFY(readChmTopic(path, topic, &error).isEmpty());
+        QVERIFY2(error.contains("ist beschädigt"), qPrintable(error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    }
+    // The same file through F1: the window says so, and the program is still here to say it.
+    clearShownLog();
+    QVERIFY(!showHelp(nullptr, path, "seite.htm"));
+    auto* browser = QApplication::topLevelWidgets().first()->findChild<HelpBrowser*>();
+    QVERIFY(browser->toPlainText().contains("ist beschädigt"));
+    QCOMPARE(shownLog().size(), 1);
+}
+
+void TstHelp::notARegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("link to a device") << "zero";
+}
+
+void TstHelp::notARegularFile() {
+    // Neither may keep F1 waiting: a FIFO has no writer, the device never ends.
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(kind + ".chm");
+    QVERIFY(makeSpecialFile(kind, path));
+    QString error;
+    QVERIFY(readChmTopic(path, "start.htm", &error).isEmpty());
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+}
+
 void TstHelp::helpWindowShowsTopicAndFollowsLinks() {
     QVERIFY(showHelp(nullptr, m_chm, "start.htm"));
     auto* window = qobject_cast<QWidget*>(
@@ -140,6 +192,57 @@ void TstHelp::helpWindowShowsTopicAndFollowsLinks() {
     QVERIFY(showHelp(nullptr, m_chm, "html/Datman.htm"));
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
     QVERIFY(browser->toPlainText().contains("Größe"));
+}
+
+namespace {
+// Clicks the link with the given text where the user sees it.
+void clickLink(HelpBrowser* browser, const QString& text) {
+    const QTextCursor found = browser->document()->find(text);
+    QVERIFY2(!found.isNull(), qPrintable(text));
+    QTextCursor at(browser->document());
+    at.setPosition(found.selectionStart() + 1);
+    const QPoint point = browser->cursorRect(at).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, point);
+}
+} // namespace
+
+void TstHelp::helpWindowGoesBackAndForward() {
+    QVERIFY(showHelp(nullptr, m_chm, "start.htm"));
+    auto* window = QApplication::topLevelWidgets().first();
+    auto* browser = window->findChild<HelpBrowser*>();
+    auto* help = static_cast<HelpWindow*>(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QToolButton* back = help->backButton();
+    QToolButton* forward = help->forwardButton();
+    QCOMPARE(back->text(), QStringLiteral("Zurück"));
+    QCOMPARE(forward->text(), QStringLiteral("Vorwärts"));
+    QVERIFY(back->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Hilfe – Willkommen"));
+
+    clickLink(browser, "Suchen");
+    QTRY_VERIFY(browser->toPlainText().contains("Suchen in Büchern"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Hilfe – Suchen"));
+    QVERIFY(back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+    // A page without a title of its own leaves no stale one behind.
+    clickLink(browser, "Datenbank");
+    QTRY_VERIFY(browser->toPlainText().contains("Größe"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Hilfe"));
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    QVERIFY(browser->toPlainText().contains("Suchen in Büchern"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Hilfe – Suchen"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Hilfe – Willkommen"));
+    QVERIFY(!back->isEnabled());
+    QVERIFY(forward->isEnabled());
+    QTest::mouseClick(forward, Qt::LeftButton);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Hilfe – Suchen"));
+    QVERIFY(back->isEnabled());
+    QVERIFY(forward->isEnabled());
+    // Alt+Left still goes back as well.
+    QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Hilfe – Willkommen"));
 }
 
 void TstHelp::helpWindowReportsMissingFile() {

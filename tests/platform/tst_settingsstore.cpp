@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "../fixtures/FileActivity.h"
+#include "../fixtures/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,8 @@ private slots:
     void fileWithByteOrderMark();
     void badFileIsLeftAlone_data();
     void badFileIsLeftAlone();
+    void notARegularFile_data();
+    void notARegularFile();
     void readOnlyFile();
     void defaultFolderIsUnderConfig();
     void writesOncePerChange_data();
@@ -188,6 +191,27 @@ void TstSettingsStore::badFileIsLeftAlone() {
     QVERIFY(store.lastError().contains(QFileInfo(store.fileName()).fileName()));
     store.remove("BuchPfad");
     QCOMPARE(contents(store.fileName()), bytes);
+}
+
+void TstSettingsStore::notARegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo without a writer") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+}
+
+void TstSettingsStore::notARegularFile() {
+    // Neither may hold up the start: defaults, and the thing in the file's place stays as it is.
+    QFETCH(QString, kind);
+    SettingsStore store("FolivoView");
+    QVERIFY(QDir().mkpath(QFileInfo(store.fileName()).absolutePath()));
+    QVERIFY(makeSpecialFile(kind, store.fileName()));
+    QCOMPARE(store.read("BuchPfad", "Buch_Leer.mdb"), QString("Buch_Leer.mdb"));
+    QVERIFY(!store.write("BuchPfad", "/tmp/x.mdb"));
+    QVERIFY2(store.lastError().contains(QFileInfo(store.fileName()).fileName()),
+             qPrintable(store.lastError()));
+    store.remove("BuchPfad");
+    const QFileInfo after(store.fileName());
+    QVERIFY(kind == "fifo" ? after.isFile() == false && after.exists() : after.isSymLink());
 }
 
 void TstSettingsStore::readOnlyFile() {

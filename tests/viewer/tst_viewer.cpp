@@ -1,3 +1,4 @@
+#include "../fixtures/FileActivity.h"
 #include "data/DataControl.h"
 #include "data/Database.h"
 #include "data/FlexGrid.h"
@@ -66,6 +67,7 @@ private slots:
     void arrange();
     void lendingRehidesAtEnd();
     void writeFillsKeysWithoutGaps();
+    void layoutIsStoredWithOneWrite();
     void lendingDatabaseChoice_data();
     void lendingDatabaseChoice();
     void lendingWindowMadeOnceOnFirstAsk();
@@ -169,6 +171,30 @@ void TestViewer::writeFillsKeysWithoutGaps() {
     auto layout = viewer::ColumnLayout::catalogue(settings);
     layout.write({"Titel", "Autor"}, {"Bild"});
     QCOMPARE(layout.entries().mid(0, 4), (QStringList{"Titel1", "Autor1", "Bild0", "ISBN1"}));
+}
+
+void TestViewer::layoutIsStoredWithOneWrite() {
+    // Beside many other keys every write rewrites the whole file: one per column made a first
+    // start slow in proportion to columns times keys.
+    platform::SettingsStore settings("FolivoView");
+    {
+        platform::SettingsStore::Batch batch;
+        for (int i = 0; i < 2000; ++i)
+            settings.write(QStringLiteral("Fremd%1").arg(i), QStringLiteral("Wert %1").arg(i));
+    }
+    Grid g(m_dir.filePath("w.mdb"), data::Kind::Catalogue);
+    auto layout = viewer::ColumnLayout::catalogue(settings);
+    for (int c = 0; c < g.grid->cols(); ++c)
+        g.grid->setColWidth(c, 1200 + 15 * c);
+    FileActivity activity(settings.fileName());
+    QVERIFY(activity.watching());
+    layout.storeWidths(*g.grid);
+    QCOMPARE(activity.writes(), 1);
+    QCOMPARE(settings.read(QStringLiteral("Spaltenbreite%1").arg(g.grid->cols() - 1)),
+             QString::number(g.grid->colWidth(g.grid->cols() - 1)));
+    layout.write(data::BuchSpalten().mid(0, 10), data::BuchSpalten().mid(10));
+    QCOMPARE(activity.writes(), 2);
+    QCOMPARE(settings.read("Fremd1999"), QStringLiteral("Wert 1999"));
 }
 
 void TestViewer::lendingDatabaseChoice_data() {

@@ -1,0 +1,175 @@
+#include "../fixtures/SpecialFiles.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace platform;
+
+class TstTextFile : public QObject {
+    Q_OBJECT
+private slots:
+    void decoding_data();
+    void decoding();
+    void missingFile();
+    void notARegularFile_data();
+    void notARegularFile();
+    void limits_data();
+    void limits();
+    void statementFileOfTinyLines();
+    void writerKeepsWindowsTextUnlessNeeded_data();
+    void writerKeepsWindowsTextUnlessNeeded();
+    void readFileBytesCapsWhatIsRead();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+void TstTextFile::decoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("Windows text") << QByteArray("Gr\xf6\xdf"
+                                                "e \x80\r\nZwei\r\n")
+                                  << QStringList{"Größe €", "Zwei"} << false;
+    QTest::newRow("UTF-8") << QByteArray("Dvo\xc5\x99\xc3\xa1k\nM\xc3\xbcller")
+                           << QStringList{"Dvořák", "Müller"} << true;
+    QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf"
+                                                   "abc\r\n")
+                                     << QStringList{"abc"} << true;
+    QTest::newRow("invalid UTF-8 is Windows text")
+        << QByteArray("\xc3\xa4 und \xe4") << QStringList{"Ã¤ und ä"} << false;
+    QTest::newRow("CR only, empty lines kept")
+        << QByteArray("a\r\rb\r") << QStringList{"a", "", "b"} << false;
+    QTest::newRow("empty") << QByteArray("") << QStringList{} << false;
+}
+
+void TstTextFile::decoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, utf8);
+    const TextFileContent content = readTextFile(write("text.ini", bytes));
+    QVERIFY2(content.ok, qPrintable(content.error));
+    QVERIFY(content.exists);
+    QCOMPARE(content.lines, lines);
+    QCOMPARE(content.utf8, utf8);
+}
+
+void TstTextFile::missingFile() {
+    const TextFileContent content = readTextFile(m_dir.filePath("fehlt.ini"));
+    QVERIFY(!content.exists);
+    QVERIFY(content.ok);
+    QVERIFY(content.lines.isEmpty());
+}
+
+void TstTextFile::notARegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo without a writer") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("folder") << "folder";
+}
+
+void TstTextFile::notARegularFile() {
+    // Without a guard the FIFO waits for ever and the device fills the memory.
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath("Bez-" + kind + ".ini");
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(path));
+    else
+        QVERIFY(makeSpecialFile(kind, path));
+    const TextFileContent content = readTextFile(path);
+    QVERIFY(content.exists);
+    QVERIFY(!content.ok);
+    QVERIFY(content.lines.isEmpty());
+    QVERIFY2(content.error.contains(QDir::toNativeSeparators(path)), qPrintable(content.error));
+}
+
+void TstTextFile::limits_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("at every limit") << QByteArray("12345678901234567890\r\n2\r\n3\r\n4\r\n5\r\n")
+                                    << QString();
+    QTest::newRow("one byte too many") << QByteArray(101, 'x') << "größer als";
+    QTest::newRow("one line too many") << QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6") << "mehr als 5 Zeilen";
+    QTest::newRow("CR-only lines") << QByteArray(50, '\r') << "mehr als 5 Zeilen";
+    QTest::newRow("one line too long") << QByteArray(21, 'x') << "mehr als 20 Zeichen";
+}
+
+void TstTextFile::limits() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString path = write("grenze.ini", bytes);
+    const TextFileContent content = readTextFile(path, TextLimits{100, 5, 20});
+    QCOMPARE(content.ok, message.isEmpty());
+    if (message.isEmpty()) {
+        QCOMPARE(content.lines.size(), 5);
+        return;
+    }
+    QVERIFY(content.lines.isEmpty());
+    QVERIFY2(content.error.contains(message), qPrintable(content.error));
+    QVERIFY2(content.error.contains(QDir::toNativeSeparators(path)), qPrintable(content.error));
+}
+
+void TstTextFile::statementFileOfTinyLines() {
+    // Well under the size cap, yet each line would become a list entry of its own.
+    QByteArray bytes;
+    for (int i = 0; i < 150000; ++i)
+        bytes += "a\n";
+    const TextFileContent content = readTextFile(write("sql.dat", bytes), kStatementFile);
+    QVERIFY(!content.ok);
+    QVERIFY2(content.error.contains("Zeilen"), qPrintable(content.error));
+    // The small files' cap, with a file of a few megabytes that claims nothing odd.
+    const TextFileContent big = readTextFile(write("Bez.ini", QByteArray(5 * 1024 * 1024, 'x')));
+    QVERIFY(!big.ok);
+    QVERIFY2(big.error.contains("größer als 4 MB"), qPrintable(big.error));
+}
+
+void TstTextFile::writerKeepsWindowsTextUnlessNeeded_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Windows text") << QStringList{"Größe €", ""}
+                                  << QByteArray("Gr\xf6\xdf"
+                                                "e \x80\r\n\r\n");
+    QTest::newRow("a name the code page lacks")
+        << QStringList{"Dvořák", "Müller"} << QByteArray("Dvo\xc5\x99\xc3\xa1k\r\nM\xc3\xbcller\r\n");
+}
+
+void TstTextFile::writerKeepsWindowsTextUnlessNeeded() {
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir.filePath("cdplayer.ini");
+    QString error;
+    QVERIFY2(writeTextFile(path, lines, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+    QCOMPARE(readTextFile(path).lines, lines);
+    QVERIFY(!writeTextFile(m_dir.filePath("nix/da.ini"), lines, &error));
+    QVERIFY(error.contains("nix"));
+}
+
+void TstTextFile::readFileBytesCapsWhatIsRead() {
+    QByteArray bytes;
+    QString error;
+    QVERIFY(readFileBytes(write("klein.txt", "abc"), 3, &bytes, &error));
+    QCOMPARE(bytes, QByteArray("abc"));
+    QVERIFY(!readFileBytes(write("klein.txt", "abcd"), 3, &bytes, &error));
+    QVERIFY(bytes.isEmpty());
+    // A regular file that claims a size of 0 and yet holds more: the cap holds on what is read.
+    QVERIFY(!readFileBytes(QStringLiteral("/proc/self/maps"), 16, &bytes, &error));
+    QVERIFY2(error.contains("größer als"), qPrintable(error));
+    QVERIFY(!readFileBytes(m_dir.filePath("fehlt.txt"), 3, &bytes, &error));
+    QVERIFY(error.contains("nicht gefunden"));
+}
+
+QTEST_GUILESS_MAIN(TstTextFile)
+#include "tst_textfile.moc"
