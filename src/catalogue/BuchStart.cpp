@@ -71,14 +71,14 @@ void BuchStart::FormLoad() {
     st.SpeicherPfad = platform::withTrailingSlash(
         s.read(QStringLiteral("EinstellungSpeicherPfad"), platform::storageFolder())
             .replace(QLatin1Char('\\'), '/'));
+    // What the start stores (the tip window's key, its own, the first column widths) goes out in one
+    // rewrite of a settings file that may be large; an early return writes it as the batch ends.
+    platform::SettingsStore::Batch startKeys;
     m_window.TipboxLaden();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_window.staBar[1]->setText(QStringLiteral(" Datenbank wird geladen..."));
-    {
-        platform::SettingsStore::Batch batch; // one rewrite of a settings file that may be large
-        s.write(QStringLiteral("ProgrammName"), QStringLiteral("F o l i v o - V i e w"));
-        s.write(QStringLiteral("ErscheinungsJahr"), QStringLiteral("2002"));
-    }
+    s.write(QStringLiteral("ProgrammName"), QStringLiteral("F o l i v o - V i e w"));
+    s.write(QStringLiteral("ErscheinungsJahr"), QStringLiteral("2002"));
     m_window.RegistryLesen();
     m_window.cboBewertungNoten->clear();
     for (int i = 1; i <= 10; ++i)
@@ -125,6 +125,7 @@ void BuchStart::FormLoad() {
         m_window.CoverFolgen = false;
         m_window.CoverAktualisieren();
     }
+    startKeys.commit();
     QApplication::restoreOverrideCursor();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/TextFile.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -98,6 +99,14 @@ struct CachedFile {
     bool dirty = false; // changes waiting for the end of a batch
 };
 
+// QSettings writes its file at the next pass of the event loop after a change. We write when a
+// change or a batch ends, so a batch that lets events through (a start) stays one write.
+class NoDeferredWrite : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::UpdateRequest; }
+};
+
 QMutex& cacheMutex() {
     static QMutex m;
     return m;
@@ -128,9 +137,10 @@ CachedFile& cachedFile(const QString& fileName) {
     // QSettings would read it too, and wait on a FIFO as long as it has no writer.
     if (!file.ini)
         return file;
-    if (!file.settings)
+    if (!file.settings) {
         file.settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
-    else
+        file.settings->installEventFilter(new NoDeferredWrite(file.settings.get()));
+    } else
         file.settings->sync(); // another program changed it: read it again
     return file;
 }

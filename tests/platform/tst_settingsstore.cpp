@@ -258,10 +258,13 @@ void TstSettingsStore::writesOncePerChange_data() {
     QTest::addColumn<int>("keys");
     QTest::addColumn<bool>("stored"); // every value is in the file already
     QTest::addColumn<int>("writes");
-    QTest::newRow("each change written at once") << false << 3 << false << 3;
-    QTest::newRow("stored values cost no write") << false << 200 << true << 0;
-    QTest::newRow("5,000 keys in a batch, one write") << true << 5000 << false << 1;
-    QTest::newRow("stored values in a batch") << true << 200 << true << 0;
+    QTest::addColumn<bool>("events"); // the event loop runs between the changes, as in a start
+    QTest::newRow("each change written at once") << false << 3 << false << 3 << false;
+    QTest::newRow("stored values cost no write") << false << 200 << true << 0 << false;
+    QTest::newRow("5,000 keys in a batch, one write") << true << 5000 << false << 1 << false;
+    QTest::newRow("stored values in a batch") << true << 200 << true << 0 << false;
+    QTest::newRow("events between, still one write") << true << 5 << false << 1 << true;
+    QTest::newRow("events between, each at once") << false << 3 << false << 3 << true;
 }
 
 void TstSettingsStore::writesOncePerChange() {
@@ -269,6 +272,7 @@ void TstSettingsStore::writesOncePerChange() {
     QFETCH(int, keys);
     QFETCH(bool, stored);
     QFETCH(int, writes);
+    QFETCH(bool, events);
     SettingsStore store("Tresko");
     QVERIFY(store.write("Vorher", "1"));
     if (stored) {
@@ -282,9 +286,12 @@ void TstSettingsStore::writesOncePerChange() {
         std::optional<SettingsStore::Batch> together;
         if (batch)
             together.emplace();
-        for (int i = 0; i < keys; ++i)
+        for (int i = 0; i < keys; ++i) {
             QVERIFY2(store.write(QString("Eintrag%1").arg(i), QString("Wert %1").arg(i)),
                      qPrintable(store.lastError()));
+            if (events)
+                QCoreApplication::processEvents();
+        }
     }
     QCOMPARE(activity.writes(), writes);
     // Every value is on disc, as the next start reads it.
