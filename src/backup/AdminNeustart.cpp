@@ -98,7 +98,7 @@ bool einstellungenPruefen(const QStringList& argumente, QString* ordner, QString
 bool benutzerEinstellungenUebernehmen(const QStringList& argumente) {
     QString ordner, fehler;
     if (!einstellungenPruefen(argumente, &ordner, &fehler)) {
-        kit::MsgVemo(nullptr, fehler, 4, 0, QStringLiteral("Tresko"), 1, platform::vbColor(0xC0C0FF),
+        kit::MsgVemo(nullptr, fehler, 4, 0, QStringLiteral("Tresko"), 1, kit::errorBackColor(),
                      kit::defaultForeColor());
         return false;
     }

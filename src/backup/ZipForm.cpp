@@ -75,7 +75,7 @@ void ZipForm::aufbauen() {
     m_fraLogo->setFrameShape(QFrame::NoFrame);
     m_fraLogo->setAutoFillBackground(true);
     QPalette logoPal = m_fraLogo->palette();
-    logoPal.setColor(QPalette::Window, platform::vbColor(0xDEC9AD));
+    logoPal.setColor(QPalette::Window, kit::gradientBottomColor());
     m_fraLogo->setPalette(logoPal);
     setzen(m_fraLogo, 0, 0, 9615, 1365);
 
@@ -224,7 +224,7 @@ void ZipForm::aufbauen() {
     m_commandExit->setObjectName(QStringLiteral("Command_Exit"));
     setzen(m_commandExit, 7182, 5775, 1365, 420);
 
-    const QColor kastenFarbe = platform::vbColor(0xDEC9AD);
+    const QColor kastenFarbe = kit::gradientBottomColor();
     m_chkDosfenster = new ReleaseCheckBox(QStringLiteral("Dos-Fenster minimieren"), this);
     m_chkDosfenster->setObjectName(QStringLiteral("chkDosfenster"));
     m_chkDosfenster->setToolTip(QStringLiteral(" minimiert das Dos-Fenster in die Taskleiste "));

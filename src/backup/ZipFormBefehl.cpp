@@ -189,7 +189,7 @@ void ZipForm::startBefehl() {
                  nullptr;
         if (!ok) {
             QApplication::restoreOverrideCursor();
-            kit::MsgVemo(nullptr, fehler, 4, 0, QStringLiteral("Tresko"), 1, platform::vbColor(0xC0C0FF),
+            kit::MsgVemo(nullptr, fehler, 4, 0, QStringLiteral("Tresko"), 1, kit::errorBackColor(),
                          kit::defaultForeColor());
             return;
         }

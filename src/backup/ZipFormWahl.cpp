@@ -25,7 +25,7 @@ static QString fehlerTitel(const char* knopf) {
 
 static void fehlerZeigen(const QString& text, const QString& titel) {
     QApplication::restoreOverrideCursor();
-    kit::MsgVemo(nullptr, text, 4, 0, titel, 1, platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+    kit::MsgVemo(nullptr, text, 4, 0, titel, 1, kit::errorBackColor(), kit::defaultForeColor());
 }
 
 void ZipForm::schreibfehlerMelden(const QString& titel) {

@@ -91,8 +91,8 @@ void BuchStart::FormLoad() {
     auto errorExit = [&](const QString& text) {
         QApplication::restoreOverrideCursor();
         m_window.staBar[1]->setText(QStringLiteral(" Fehler beim Laden der Datenbank"));
-        kit::MsgVemo(&m_window, text, 4, 0, QStringLiteral("Buchbox_Form_Load"), 0,
-                     platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+        kit::MsgVemo(&m_window, text, 4, 0, QStringLiteral("Buchbox_Form_Load"), 0, kit::errorBackColor(),
+                     kit::defaultForeColor());
     };
 
     if (isFile(p)) {

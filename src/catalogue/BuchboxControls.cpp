@@ -4,6 +4,7 @@
 #include "catalogue/MainLayout.h"
 #include "catalogue/MenuBar.h"
 #include "catalogue/TwipsGeometry.h"
+#include "kit/Gradient.h"
 
 #include "kit/MsgVemo.h"
 #include "platform/VbRuntime.h"
@@ -314,7 +315,7 @@ void Buchbox::buildControls() {
     lblNavbar->setObjectName("lblNavbar");
     lblNavbar->setAutoFillBackground(true);
     QPalette navPal = lblNavbar->palette();
-    navPal.setColor(QPalette::Window, platform::vbColor(0xDEC9AD));
+    navPal.setColor(QPalette::Window, kit::gradientBottomColor());
     lblNavbar->setPalette(navPal);
     lblNavbar->setText(QStringLiteral("     Blättern"));
     lblNavbar->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);

@@ -110,7 +110,7 @@ bool CatalogueFiles::openCatalogue(const QString& path, const QString& title) {
         QApplication::restoreOverrideCursor();
         m_window.staBar[1]->setText(QStringLiteral(" Fehler beim Laden der Datenbank"));
         kit::MsgVemo(&m_window, QString::number(number) + QLatin1Char(' ') + description, 4, 0, title, 0,
-                     platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+                     kit::errorBackColor(), kit::defaultForeColor());
         return false;
     };
     const QFileInfo info(path);
@@ -145,7 +145,7 @@ bool CatalogueFiles::openCatalogue(const QString& path, const QString& title) {
             binding.bind(previous);
         QApplication::restoreOverrideCursor();
         m_window.staBar[1]->setText(QStringLiteral(" Fehler beim Laden der Datenbank"));
-        kit::MsgVemo(&m_window, why, 4, 0, title, 0, platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+        kit::MsgVemo(&m_window, why, 4, 0, title, 0, kit::errorBackColor(), kit::defaultForeColor());
         return false;
     }
     return true;
@@ -191,9 +191,9 @@ void CatalogueFiles::mnuOeffnen_Click() {
 bool CatalogueFiles::refuseExisting(const QString& target) {
     if (!QFileInfo::exists(target))
         return false;
-    kit::MsgVemo(
-        &m_window, QStringLiteral("Die Datenbank existiert schon und kann nicht überschrieben werden."), 3, 0,
-        QStringLiteral("Sicherheitshinweis"), 0, platform::vbColor(0xC0E0FF), kit::defaultForeColor());
+    kit::MsgVemo(&m_window,
+                 QStringLiteral("Die Datenbank existiert schon und kann nicht überschrieben werden."), 3, 0,
+                 QStringLiteral("Sicherheitshinweis"), 0, kit::warningBackColor(), kit::defaultForeColor());
     return true;
 }
 
@@ -217,7 +217,7 @@ void CatalogueFiles::mnuNeueDatenbank_Click() {
                      QStringLiteral("%1 Die neue Datenbank \"%2\" konnte nicht aus \"%3\" angelegt werden.")
                          .arg(data::JetError::CannotOpen)
                          .arg(target, templ),
-                     4, 0, QStringLiteral("Buchbox_mnuNeueDatenbank_Click"), 0, platform::vbColor(0xC0C0FF),
+                     4, 0, QStringLiteral("Buchbox_mnuNeueDatenbank_Click"), 0, kit::errorBackColor(),
                      kit::defaultForeColor());
         return;
     }
@@ -247,7 +247,7 @@ void CatalogueFiles::mnuSpeichernUnter_Click() {
                                      QStringLiteral(" Es ist keine Datenbank geöffnet.");
         QApplication::restoreOverrideCursor();
         kit::MsgVemo(&m_window, why, 4, 0, QStringLiteral("Buchbox_mnuSpeichernUnter_Click"), 0,
-                     platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+                     kit::errorBackColor(), kit::defaultForeColor());
         return;
     }
     if (openCatalogue(target, QStringLiteral("Buchbox_mnuSpeichernUnter_Click")))

@@ -31,8 +31,7 @@ bool CatalogueSearches::showQuery(const QString& sql, const QString& title) {
     data1.setRecordSource(before);
     const data::DbError error = data1.lastError();
     QApplication::restoreOverrideCursor();
-    kit::MsgVemo(&m_window, error.text(), 4, 0, title, 0, platform::vbColor(0xC0C0FF),
-                 kit::defaultForeColor());
+    kit::MsgVemo(&m_window, error.text(), 4, 0, title, 0, kit::errorBackColor(), kit::defaultForeColor());
     return false;
 }
 

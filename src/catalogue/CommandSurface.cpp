@@ -208,7 +208,7 @@ void CommandSurface::MenuVerzeichnis_Click() {
         return;
     QApplication::restoreOverrideCursor();
     kit::MsgVemo(nullptr, error, 3, 0, QStringLiteral("Buchbox_MenuVerzeichnis_Click"), 0,
-                 platform::vbColor(0xC0E0FF), kText);
+                 kit::warningBackColor(), kText);
 }
 
 void CommandSurface::mnuProgSchrift_Click() {

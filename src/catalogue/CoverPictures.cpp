@@ -162,7 +162,7 @@ void CoverPictures::showChosenEntry() {
         return;
     }
     kit::MsgVemo(&m_window, QStringLiteral("Cover nicht gefunden\r\n\r\n") + entry, 3, 0,
-                 QStringLiteral("Cover laden und anzeigen"), 1, platform::vbColor(0xC0E0FF),
+                 QStringLiteral("Cover laden und anzeigen"), 1, kit::warningBackColor(),
                  kit::defaultForeColor());
 }
 
@@ -217,8 +217,8 @@ void CoverPictures::hideEnlarged() {
 
 void CoverPictures::showError(const QString& procedure, const QString& text) {
     QApplication::restoreOverrideCursor();
-    kit::MsgVemo(&m_window, text, 4, 0, QStringLiteral("Buchbox_") + procedure, 0,
-                 platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+    kit::MsgVemo(&m_window, text, 4, 0, QStringLiteral("Buchbox_") + procedure, 0, kit::errorBackColor(),
+                 kit::defaultForeColor());
 }
 
 void CoverPictures::mnuBildLaden() {

@@ -1,4 +1,5 @@
 #include "catalogue/DataNavigator.h"
+#include "kit/Gradient.h"
 
 #include "data/DataControl.h"
 #include "platform/VbRuntime.h"
@@ -16,7 +17,7 @@ DataNavigator::DataNavigator(data::DataControl& control, const QString& caption,
     setObjectName("Data1");
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, platform::vbColor(0xDEC9AD));
+    pal.setColor(QPalette::Window, kit::gradientBottomColor());
     setPalette(pal);
     // Narrow like the window's left column: the caption above its four buttons.
     auto* column = new QVBoxLayout(this);

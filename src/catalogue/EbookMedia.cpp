@@ -221,7 +221,7 @@ void EbookMedia::add(Kind kind) {
         QApplication::restoreOverrideCursor();
         if (!copied) {
             kit::MsgVemo(&m_window, QStringLiteral("75 Fehler beim Zugriff auf Pfad/Datei: ") + target, 4, 0,
-                         procedure, 0, platform::vbColor(0xC0C0FF), kText);
+                         procedure, 0, kit::errorBackColor(), kText);
             return;
         }
     }
@@ -255,7 +255,7 @@ void EbookMedia::remove(Kind kind) {
                        : QStringLiteral(
                              "Die Multimedia-File konnte nicht in den Papierkorb verschoben werden!")) +
                     QStringLiteral("\r\n\r\nBitte löschen Sie manuell...\r\n") + current,
-                3, 0, QStringLiteral("Fehler beim Löschen"), 1, platform::vbColor(0xC0E0FF), kText);
+                3, 0, QStringLiteral("Fehler beim Löschen"), 1, kit::warningBackColor(), kText);
         }
     }
     QLineEdit* holder = ebook ? m_window.txtEbook : m_window.txtMultimediaPfad;
@@ -290,7 +290,7 @@ void EbookMedia::openWithProgram(const QString& file, const QString& title) {
         kit::MsgVemo(&m_window,
                      QStringLiteral("Keine assoziierte Anwendung zu diesem Dateityp ermittelt.\r\n\r\n") +
                          kit::DateinameAusPfad(file),
-                     3, 0, title, 1, platform::vbColor(0xC0E0FF), kText);
+                     3, 0, title, 1, kit::warningBackColor(), kText);
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 QString box(QWidget* owner, const QString& text, int style, int defaultButton) {
     return kit::MsgVemo(owner, text, style, defaultButton, QStringLiteral("Speichern"), 0,
-                        platform::vbColor(0xC0E0FF), kit::defaultForeColor());
+                        kit::warningBackColor(), kit::defaultForeColor());
 }
 
 } // namespace

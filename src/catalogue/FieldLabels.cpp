@@ -52,8 +52,8 @@ void FieldLabels::BezLaden() {
     const QStringList lines = readTextLines(path, &ok, &error);
     if (!ok) {
         // The designed captions stay; the user learns which file was passed over.
-        kit::MsgVemo(&m_window, error, 3, 0, QStringLiteral("Buchbox_BezLaden"), 0,
-                     platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+        kit::MsgVemo(&m_window, error, 3, 0, QStringLiteral("Buchbox_BezLaden"), 0, kit::errorBackColor(),
+                     kit::defaultForeColor());
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -66,7 +66,7 @@ void FieldLabels::BezLaden() {
                     &m_window,
                     QStringLiteral("9, Index außerhalb des gültigen Bereichs (Zeile %1 von \"Bez.ini\")")
                         .arg(k + 1),
-                    4, 0, QStringLiteral("Buchbox_BezLaden"), 0, platform::vbColor(0xC0C0FF),
+                    4, 0, QStringLiteral("Buchbox_BezLaden"), 0, kit::errorBackColor(),
                     kit::defaultForeColor());
                 return;
             }

@@ -21,7 +21,7 @@ namespace catalogue {
 namespace {
 
 const QColor kBack = kit::defaultBackColor();
-const QColor kWarn = platform::vbColor(0xC0E0FF);
+const QColor kWarn = kit::warningBackColor();
 const QColor kText = kit::defaultForeColor();
 // Beyond this a double no longer holds every whole number.
 constexpr double kLargest = 9.0e15;

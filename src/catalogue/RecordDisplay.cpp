@@ -103,7 +103,7 @@ void RecordDisplay::isbnIconClicked(int k) {
                      0, kit::defaultBackColor(), kit::defaultForeColor());
     else
         kit::MsgVemo(&m_window, QStringLiteral("Ungültige ISBN-Nr."), 4, 0, QStringLiteral("ISBN-Check"), 0,
-                     platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+                     kit::errorBackColor(), kit::defaultForeColor());
 }
 
 void RecordDisplay::paneFocused(QTextEdit* pane) {

@@ -54,7 +54,7 @@ bool StartedPrograms::startOrReport(const QString& storedName, const QString& fi
     if (isStartable(path) && platform::startProgram(path, {}, platform::programFolder()))
         return true;
     kit::MsgVemo(&m_window, firstLine + QStringLiteral("\r\n\r\n") + path, 3, 0, title, 1,
-                 platform::vbColor(0xC0E0FF), kit::defaultForeColor());
+                 kit::warningBackColor(), kit::defaultForeColor());
     return false;
 }
 
@@ -67,7 +67,7 @@ void StartedPrograms::mnuBuchStart_Click() {
         return;
     }
     kit::MsgVemo(&m_window, QStringLiteral("Folivo nicht gefunden!"), 3, 0, QStringLiteral("Hinweis"), 1,
-                 platform::vbColor(0xC0E0FF), kit::defaultForeColor());
+                 kit::warningBackColor(), kit::defaultForeColor());
 }
 
 void StartedPrograms::mnuRotundo_Click() {

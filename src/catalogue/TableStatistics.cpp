@@ -214,7 +214,7 @@ void TableStatistics::message(const QString& text, const QString& title) {
 void TableStatistics::failure(const QString& procedure, const QString& text) {
     QApplication::restoreOverrideCursor();
     kit::MsgVemo(&m_window, text, 4, 0, QStringLiteral("Buchbox_") + procedure + QStringLiteral("_Click"), 0,
-                 platform::vbColor(0xC0C0FF), kText);
+                 kit::errorBackColor(), kText);
 }
 
 QString TableStatistics::readError() {

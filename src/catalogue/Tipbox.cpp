@@ -98,7 +98,7 @@ Tipbox::Tipbox(viewer::ViewerState& state, QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(460, 250);
     // Darker at the top, the other way round from the main window.
-    new kit::GradientBackground(this, platform::vbColor(0xDEC9AD), kit::defaultBackColor());
+    new kit::GradientBackground(this, kit::gradientBottomColor(), kit::defaultBackColor());
     const QColor text = kit::defaultForeColor();
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, text);

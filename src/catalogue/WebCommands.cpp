@@ -28,7 +28,7 @@ namespace catalogue {
 namespace {
 
 const QColor kBack = kit::defaultBackColor();
-const QColor kWarn = platform::vbColor(0xC0E0FF);
+const QColor kWarn = kit::warningBackColor();
 const QColor kText = kit::defaultForeColor();
 
 struct Site {
@@ -310,7 +310,7 @@ void WebCommands::mnuReadme_Click() {
         kit::MsgVemo(&m_window,
                      QStringLiteral("53 Datei nicht gefunden: ") + platform::programFolder() +
                          QStringLiteral("readme.txt"),
-                     4, 0, QStringLiteral("Buchbox_mnuReadme_Click"), 0, platform::vbColor(0xC0C0FF), kText);
+                     4, 0, QStringLiteral("Buchbox_mnuReadme_Click"), 0, kit::errorBackColor(), kText);
     }
 }
 

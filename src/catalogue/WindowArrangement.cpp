@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueBinding.h"
 #include "catalogue/MainLayout.h"
 #include "catalogue/TwipsGeometry.h"
+#include "kit/Gradient.h"
 
 #include "data/DataControl.h"
 #include "data/FlexGrid.h"
@@ -31,7 +32,7 @@ namespace catalogue {
 namespace {
 
 QString buttonStyle(bool strip) {
-    const QColor dark = platform::vbColor(0xDEC9AD);
+    const QColor dark = kit::gradientBottomColor();
     const QColor light = platform::vbColor(0xFAF4F1);
     const QColor text = kit::defaultForeColor();
     const QString face = strip

@@ -1,5 +1,6 @@
 #include "catalogue/frmInfo.h"
 #include "catalogue/CommandPictures.h"
+#include "kit/Gradient.h"
 
 #include "kit/MsgVemo.h"
 #include "platform/Paths.h"
@@ -102,7 +103,7 @@ frmInfo::frmInfo(QWidget* parent)
     setObjectName("frmInfo");
     setWindowTitle(QStringLiteral("Info"));
     setWindowIcon(QIcon(commandPicture(CommandPicture::Program)));
-    const QColor back = platform::vbColor(0xDEC9AD);
+    const QColor back = kit::gradientBottomColor();
     const QColor text = kit::defaultForeColor();
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -172,7 +173,7 @@ void frmInfo::Bildtext() {
     const int lineHeight = fm.height();
     const int width = Picture1->width();
     QPixmap canvas(width, lineHeight * int(lines.size()));
-    canvas.fill(platform::vbColor(0xDEC9AD));
+    canvas.fill(kit::gradientBottomColor());
     QPainter p(&canvas);
     p.setFont(Picture1->font());
     p.setPen(kit::defaultForeColor());

@@ -172,8 +172,7 @@ void frmCDInfo::save() {
                                     "Bitte prüfen Sie, ob die Datei und ihr Ordner beschreibbar sind. Ihre "
                                     "Eingaben bleiben in diesem Fenster erhalten.")
                          .arg(QDir::toNativeSeparators(cdPlayerIniPath())),
-                     4, 0, QStringLiteral("Rotundo"), 1, platform::vbColor(0xC0C0FF),
-                     kit::defaultForeColor());
+                     4, 0, QStringLiteral("Rotundo"), 1, kit::errorBackColor(), kit::defaultForeColor());
         return;
     }
     accept();

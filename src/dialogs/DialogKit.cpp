@@ -1,4 +1,5 @@
 #include "dialogs/DialogKit.h"
+#include "kit/Gradient.h"
 
 #include "kit/MsgVemo.h"
 #include "platform/SettingsStore.h"
@@ -26,7 +27,7 @@ platform::SettingsStore viewerSettings() {
 void fehlerMeldung(QWidget* window, const QString& title, int number, const QString& description) {
     QApplication::restoreOverrideCursor();
     kit::MsgVemo(window, QString::number(number) + QLatin1Char(' ') + description, 4, 0, title, 0,
-                 platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+                 kit::errorBackColor(), kit::defaultForeColor());
 }
 
 QFont programFont(const QFont& base, const QString& defaultSize) {
@@ -141,7 +142,7 @@ QWidget* makeBanner(QWidget* parent, const QString& title, int widthTwips, int h
     banner->setObjectName(QStringLiteral("fraLogo"));
     banner->setAutoFillBackground(true);
     QPalette pal = banner->palette();
-    pal.setColor(QPalette::Window, platform::vbColor(0xDEC9AD));
+    pal.setColor(QPalette::Window, kit::gradientBottomColor());
     banner->setPalette(pal);
     placeTwips(banner, 0, 0, widthTwips, heightTwips);
 

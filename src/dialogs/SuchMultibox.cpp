@@ -54,7 +54,7 @@ SuchMultibox::SuchMultibox(viewer::ViewerState& state, QWidget* parent)
     , m_state(state) {
     designDialog(this, QStringLiteral("SuchMultibox"), QStringLiteral("Mehrfach-Suchtabelle erstellen"),
                  15300, 8500);
-    new kit::GradientBackground(this, kit::defaultBackColor(), platform::vbColor(0xDEC9AD));
+    new kit::GradientBackground(this, kit::defaultBackColor(), kit::gradientBottomColor());
 
     QWidget* banner =
         makeBanner(this, QStringLiteral("Mehrfach-Suchtabelle erstellen"), 15300, 850, 240, 1200, 6000);

@@ -78,7 +78,7 @@ Suchbox::Suchbox(viewer::ViewerState& state, QWidget* parent)
     : QDialog(parent)
     , m_state(state) {
     designDialog(this, QStringLiteral("Suchbox"), QStringLiteral("Suchtabelle erstellen"), 8200, 7150);
-    new kit::GradientBackground(this, kit::defaultBackColor(), platform::vbColor(0xDEC9AD));
+    new kit::GradientBackground(this, kit::defaultBackColor(), kit::gradientBottomColor());
 
     QWidget* banner = makeBanner(this, QStringLiteral("Suchtabelle erstellen"), 8200, 850, 240, 1200, 4500);
     imgLogo[0] = banner->findChild<QLabel*>(QStringLiteral("imgLogo"));
@@ -199,8 +199,7 @@ void Suchbox::chkErsetzen_Click() {
     if (chkSpaltennameAlle->isChecked()) {
         chkSpaltennameAlle->setChecked(false);
         kit::MsgVemo(this, QStringLiteral("Bitte wählen Sie die Spalte(n) aus, in der Sie ersetzen wollen."),
-                     3, 0, QStringLiteral("Hinweis"), 1, platform::vbColor(0xC0E0FF),
-                     kit::defaultForeColor());
+                     3, 0, QStringLiteral("Hinweis"), 1, kit::warningBackColor(), kit::defaultForeColor());
         chkErsetzen->setChecked(false);
         return;
     }

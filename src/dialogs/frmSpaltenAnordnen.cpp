@@ -32,7 +32,7 @@ frmSpaltenAnordnen::frmSpaltenAnordnen(viewer::ViewerState& state, QWidget* pare
     pal.setColor(QPalette::Window, kit::defaultBackColor());
     pal.setColor(QPalette::WindowText, kit::defaultForeColor());
     setPalette(pal);
-    new kit::GradientBackground(this, platform::vbColor(0xDEC9AD), kit::defaultBackColor());
+    new kit::GradientBackground(this, kit::gradientBottomColor(), kit::defaultBackColor());
 
     QWidget* fraLogo = makeBanner(this, QStringLiteral("Spalten anordnen"), 8460, 850, 240, 1200, 4000);
     lblLogo = fraLogo->findChild<QLabel*>(QStringLiteral("lblLogo"));

@@ -15,6 +15,14 @@ inline QColor defaultBackColor() {
 inline QColor defaultForeColor() {
     return QColor(0x00, 0x23, 0x35);
 } // &H352300
+// Back colour of every notice and warning box (&HC0E0FF).
+inline QColor warningBackColor() {
+    return QColor(0xFF, 0xE0, 0xC0);
+}
+// Back colour of every error box (&HC0C0FF).
+inline QColor errorBackColor() {
+    return QColor(0xFF, 0xC0, 0xC0);
+}
 
 // Answers of the seven buttons, by button index.
 inline constexpr int kNoDefaultButton = 7;

@@ -20,8 +20,8 @@ namespace lending {
 namespace {
 
 const QColor kInfoBack = kit::defaultBackColor();
-const QColor kWarnBack = platform::vbColor(0xC0E0FF);
-const QColor kErrorBack = platform::vbColor(0xC0C0FF);
+const QColor kWarnBack = kit::warningBackColor();
+const QColor kErrorBack = kit::errorBackColor();
 const QColor kText = kit::defaultForeColor();
 
 // How many rows go by between two looks at the Esc key.

@@ -22,7 +22,7 @@ const QColor kAskBack = kit::defaultBackColor();
 const QColor kText = kit::defaultForeColor();
 
 void tellRefused(QWidget* owner, const QString& text, const QString& title) {
-    kit::MsgVemo(owner, text, 3, 0, title, 1, platform::vbColor(0xC0E0FF), kText);
+    kit::MsgVemo(owner, text, 3, 0, title, 1, kit::warningBackColor(), kText);
 }
 
 } // namespace

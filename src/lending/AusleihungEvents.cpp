@@ -261,7 +261,7 @@ void frmAusleihung::mnuWebLink_Click() {
     if (!error.isEmpty()) {
         QApplication::restoreOverrideCursor();
         kit::MsgVemo(this, error, 3, 0, QStringLiteral("frmAusleihung_mnuWebLink_Click"), 1,
-                     platform::vbColor(0xC0E0FF), kText);
+                     kit::warningBackColor(), kText);
     }
 }
 

@@ -171,7 +171,7 @@ void frmAusleihung::mnuDatenbankNeu_Click() {
         QApplication::restoreOverrideCursor();
         kit::MsgVemo(
             this, QStringLiteral("Die Korbanet existiert schon und kann nicht überschrieben werden."), 3, 0,
-            QStringLiteral("Sicherheitshinweis"), 1, platform::vbColor(0xC0E0FF), kit::defaultForeColor());
+            QStringLiteral("Sicherheitshinweis"), 1, kit::warningBackColor(), kit::defaultForeColor());
         return;
     }
     QString source = platform::findFileCaseInsensitive(speicher, kTemplate);
@@ -234,7 +234,7 @@ void frmAusleihung::mnuOrdner_Click(int index) {
         QStringLiteral("Diese Korbanet ist nicht mehr vorhanden bzw. nicht erreichbar!\r\n") + path +
         QStringLiteral("\r\n\r\nSoll der Menüeintrag entfernen werden?");
     if (kit::MsgVemo(this, text, 22, 1, QStringLiteral("Datenbank nicht gefunden"), 1,
-                     platform::vbColor(0xC0E0FF), kit::defaultForeColor()) != QLatin1String("Ja"))
+                     kit::warningBackColor(), kit::defaultForeColor()) != QLatin1String("Ja"))
         return;
     mnuOrdner[index]->setText(QString());
     mnuOrdner[index]->setVisible(false);
@@ -252,7 +252,7 @@ void frmAusleihung::mnuSpeichernUnter_Click() {
         QApplication::restoreOverrideCursor();
         kit::MsgVemo(
             this, QStringLiteral("Die Datenbank existiert schon und kann nicht überschrieben werden."), 3, 0,
-            QStringLiteral("Sicherheitshinweis"), 1, platform::vbColor(0xC0E0FF), kit::defaultForeColor());
+            QStringLiteral("Sicherheitshinweis"), 1, kit::warningBackColor(), kit::defaultForeColor());
         return;
     }
     // The database that is open is copied, with a change still held in the table.

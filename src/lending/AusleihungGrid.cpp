@@ -96,7 +96,7 @@ void frmAusleihung::ButtonAlpabeth_MouseUp(int index) {
         loanTable = loanTable || m_grid->textMatrix(0, c) == QLatin1String("Ausleihung");
     if (!loanTable) {
         kit::MsgVemo(this, QStringLiteral("Diese Funktion steht in der Kundentabelle nicht zur Verfügung!"),
-                     3, 0, QStringLiteral("Funktionshinweis Kundentabelle"), 1, platform::vbColor(0xC0E0FF),
+                     3, 0, QStringLiteral("Funktionshinweis Kundentabelle"), 1, kit::warningBackColor(),
                      kit::defaultForeColor());
         return;
     }

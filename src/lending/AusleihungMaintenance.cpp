@@ -20,7 +20,7 @@ namespace lending {
 
 namespace {
 
-const QColor kWarnBack = platform::vbColor(0xC0E0FF);
+const QColor kWarnBack = kit::warningBackColor();
 const QColor kAskBack = kit::defaultBackColor();
 const QColor kText = kit::defaultForeColor();
 

@@ -122,7 +122,7 @@ void frmAusleihung::mnuSchnellstart_Click() {
     if (error.isEmpty())
         return;
     kit::MsgVemo(this, error + QStringLiteral("\r\n\r\n") + guide, 4, 0,
-                 QStringLiteral("frmAusleihung_mnuSchnellstart_Click"), 1, platform::vbColor(0xC0C0FF),
+                 QStringLiteral("frmAusleihung_mnuSchnellstart_Click"), 1, kit::errorBackColor(),
                  kit::defaultForeColor());
 }
 

@@ -25,7 +25,7 @@ namespace lending {
 namespace {
 
 const QColor kInfoBack = kit::defaultBackColor();
-const QColor kErrorBack = platform::vbColor(0xC0C0FF);
+const QColor kErrorBack = kit::errorBackColor();
 const QColor kText = kit::defaultForeColor();
 
 // The table's left edge in the printable area, in millimetres.

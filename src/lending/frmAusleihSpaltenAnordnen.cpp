@@ -32,7 +32,7 @@ frmAusleihSpaltenAnordnen::frmAusleihSpaltenAnordnen(viewer::ViewerState& state,
     pal.setColor(QPalette::Window, kit::defaultBackColor());
     pal.setColor(QPalette::WindowText, kit::defaultForeColor());
     setPalette(pal);
-    new kit::GradientBackground(this, platform::vbColor(0xDEC9AD), kit::defaultBackColor());
+    new kit::GradientBackground(this, kit::gradientBottomColor(), kit::defaultBackColor());
 
     QWidget* fraLogo =
         dialogs::makeBanner(this, QStringLiteral("Spalten anordnen"), 7395, 850, 240, 2325, 2850);

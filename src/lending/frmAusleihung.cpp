@@ -146,7 +146,7 @@ void frmAusleihung::setBookFields() {
 
 void frmAusleihung::showError(const QString& text, const QString& title) {
     QApplication::restoreOverrideCursor();
-    kit::MsgVemo(this, text, 4, 0, title, 1, platform::vbColor(0xC0C0FF), kit::defaultForeColor());
+    kit::MsgVemo(this, text, 4, 0, title, 1, kit::errorBackColor(), kit::defaultForeColor());
 }
 
 // ---- events ----

@@ -41,7 +41,7 @@ bool MediaPlayerVorhanden() {
 
 void Main() {
     if (!MediaPlayerVorhanden()) {
-        kit::MsgVemoAlt(nullptr, FehltText, 4, 0, FehltTitel, 1, platform::vbColor(0xC0C0FF),
+        kit::MsgVemoAlt(nullptr, FehltText, 4, 0, FehltTitel, 1, kit::errorBackColor(),
                         kit::defaultForeColor());
     }
     QCoreApplication::processEvents();

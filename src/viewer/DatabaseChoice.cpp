@@ -85,7 +85,7 @@ bool convertIfOld(QWidget* owner, const QString& path) {
         path, [](qint64, qint64) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     QApplication::restoreOverrideCursor();
     if (error.isError()) {
-        kit::MsgVemo(owner, error.text(), 4, 0, data::conversionTitle(), 0, platform::vbColor(0xC0C0FF),
+        kit::MsgVemo(owner, error.text(), 4, 0, data::conversionTitle(), 0, kit::errorBackColor(),
                      kit::defaultForeColor());
         return false;
     }

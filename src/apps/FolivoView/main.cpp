@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     if (!instance.tryToBeFirst()) {
         QCoreApplication::processEvents();
         kit::MsgVemo(nullptr, QStringLiteral("Folivo-View läuft bereits!"), 3, 0, QStringLiteral("Hinweis"),
-                     0, platform::vbColor(0xC0E0FF), kit::defaultForeColor());
+                     0, kit::warningBackColor(), kit::defaultForeColor());
         return 0;
     }
 
