@@ -4,6 +4,7 @@
 #include "data/JetSql.h"
 #include "data/SortKeys.h"
 #include "platform/DurableFile.h"
+#include "platform/TextFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -212,17 +213,14 @@ void Database::setFailWritesAfterForTests(qint64 bytes) {
 }
 
 bool Database::isSqliteFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+    QByteArray head;
+    return platform::readFileHead(path, 16, &head) && head == QByteArray("SQLite format 3\0", 16);
 }
 
 bool Database::isJetFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray head;
+    if (!platform::readFileHead(path, 32, &head))
         return false;
-    const QByteArray head = f.read(32);
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 

@@ -4,6 +4,7 @@
 #include "data/JetStream.h"
 #include "data/Schema.h"
 #include "data/SortKeys.h"
+#include "platform/TextFile.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -346,8 +347,8 @@ ImportResult importJetDatabase(const QString& jetPath, const QString& targetPath
         return fail(jetError(JetError::NotDatabase, name));
     // A file cut short would make the reader run past its end.
     {
-        QFile f(jetPath);
-        if (!f.open(QIODevice::ReadOnly))
+        QFile f;
+        if (!platform::openRegularFile(jetPath, &f))
             return fail(jetError(JetError::CannotOpen, name));
         const QByteArray head = f.read(0x15);
         const int pageSize = head.size() > 0x14 && head[0x14] == 0 ? 2048 : 4096;

@@ -8,6 +8,7 @@
 #include "kit/PrintHelpers.h"
 #include "platform/CommonDialogs.h"
 #include "platform/SettingsStore.h"
+#include "platform/TextFile.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
 #include "richtext/RichTextBox.h"
@@ -342,10 +343,10 @@ void frmFormular::RegistryLesen() {
 }
 
 bool frmFormular::loadTemplate(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error =
-            QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, file.errorString());
+    QFile file;
+    QString why;
+    if (!platform::openRegularFile(path, &file, &why)) {
+        *error = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, why);
         return false;
     }
     if (file.size() == 0) {

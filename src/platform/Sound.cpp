@@ -1,6 +1,7 @@
 #include "platform/Sound.h"
 
 #include "platform/Paths.h"
+#include "platform/TextFile.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -52,8 +53,8 @@ void beep() {
 // Qt's wave loader waits for ever on a file that only starts like a wave file, so such a file
 // is refused before it gets there.
 bool looksLikeWave(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(path, &file))
         return false;
     const QByteArray head = file.read(12);
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")

@@ -47,7 +47,10 @@ int openRegular(const QString& path, Opened* how, QString* error, struct stat* s
     return fd;
 }
 
-Opened readRegular(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error) {
+// Past maxBytes a whole file is refused; a head is cut there.
+enum class Beyond { Refuse, Cut };
+
+Opened readRegular(const QString& path, qint64 maxBytes, Beyond beyond, QByteArray* bytes, QString* error) {
     Opened how = Opened::Failed;
     struct stat st {};
     const int fd = openRegular(path, &how, error, &st);
@@ -68,6 +71,10 @@ Opened readRegular(const QString& path, qint64 maxBytes, QByteArray* bytes, QStr
         }
         if (n == 0)
             break;
+        if (bytes->size() + n > maxBytes && beyond == Beyond::Cut) {
+            bytes->append(chunk, qsizetype(maxBytes - bytes->size()));
+            break;
+        }
         if (bytes->size() + n > maxBytes) {
             ::close(fd);
             bytes->clear();
@@ -84,6 +91,16 @@ Opened readRegular(const QString& path, qint64 maxBytes, QByteArray* bytes, QStr
         return Opened::Failed;
     }
     return Opened::Ok;
+}
+
+bool readBytes(const QString& path, qint64 maxBytes, Beyond beyond, QByteArray* bytes, QString* error) {
+    QString why;
+    const Opened opened = readRegular(path, maxBytes, beyond, bytes, &why);
+    if (opened == Opened::Missing)
+        why = QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(shown(path));
+    if (error)
+        *error = why;
+    return opened == Opened::Ok;
 }
 
 // Counted on the bytes, before anything is decoded or split.
@@ -136,19 +153,17 @@ bool openRegularFile(const QString& path, QFile* file, QString* error) {
 }
 
 bool readFileBytes(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error) {
-    QString why;
-    const Opened opened = readRegular(path, maxBytes, bytes, &why);
-    if (opened == Opened::Missing)
-        why = QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(shown(path));
-    if (error)
-        *error = why;
-    return opened == Opened::Ok;
+    return readBytes(path, maxBytes, Beyond::Refuse, bytes, error);
+}
+
+bool readFileHead(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error) {
+    return readBytes(path, maxBytes, Beyond::Cut, bytes, error);
 }
 
 TextFileContent readTextFile(const QString& path, const TextLimits& limits) {
     TextFileContent content;
     QByteArray bytes;
-    const Opened opened = readRegular(path, limits.maxBytes, &bytes, &content.error);
+    const Opened opened = readRegular(path, limits.maxBytes, Beyond::Refuse, &bytes, &content.error);
     if (opened == Opened::Missing)
         return content;
     content.exists = true;

@@ -41,6 +41,8 @@ bool openRegularFile(const QString& path, QFile* file, QString* error = nullptr)
 
 // The bytes of a regular file of at most maxBytes; false with a German *error naming the file.
 bool readFileBytes(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error = nullptr);
+// The first maxBytes bytes of a regular file (all of a shorter one), for a look at its header.
+bool readFileHead(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* error = nullptr);
 
 // Windows-1252 with CR LF after every line, as the earlier version wrote; UTF-8 when a line
 // holds a character the code page lacks, so that none turns into '?'.

@@ -1,12 +1,12 @@
 #include "richtext/RichTextBox.h"
 
 #include "platform/AnsiText.h"
+#include "platform/TextFile.h"
 #include "richtext/PlainText.h"
 #include "richtext/RtfCommon.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
@@ -20,6 +20,11 @@
 namespace richtext {
 
 using namespace detail;
+
+namespace {
+// Far beyond any letter or template with its pictures; a link to a device is not read for ever.
+constexpr qint64 kMaxFileBytes = qint64(64) << 20;
+} // namespace
 
 RichTextBox::RichTextBox(QWidget* parent)
     : QTextEdit(parent) {
@@ -364,13 +369,12 @@ int RichTextBox::find(const QString& what, int start, int end, int options) {
 }
 
 bool RichTextBox::loadFile(const QString& path, FileType type) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_lastError =
-            QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, file.errorString());
+    QByteArray bytes;
+    QString why;
+    if (!platform::readFileBytes(path, kMaxFileBytes, &bytes, &why)) {
+        m_lastError = QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: %2").arg(path, why);
         return false;
     }
-    const QByteArray bytes = file.readAll();
     if (type == FileType::Text) {
         richtext::setPlainText(document(), platform::fromAnsi(bytes));
     } else {

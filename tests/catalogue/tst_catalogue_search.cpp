@@ -1,3 +1,4 @@
+#include "../fixtures/SpecialFiles.h"
 #include "CatalogueFixture.h"
 
 #include "catalogue/Buchbox.h"
@@ -468,6 +469,10 @@ private slots:
                                  << "Buchbox_mnuOeffnen_Click: 3024";
         QTest::newRow("folder") << "folder"
                                 << "Buchbox_mnuOeffnen_Click: 3024";
+        QTest::newRow("FIFO") << "fifo"
+                              << "Buchbox_mnuOeffnen_Click: 3024";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "Buchbox_mnuOeffnen_Click: 3024";
         QTest::newRow("no database") << "text"
                                      << "Buchbox_mnuOeffnen_Click: 3343";
         QTest::newRow("no table Buch") << "lending"
@@ -487,6 +492,8 @@ private slots:
             QFile f(chosen);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("keine Datenbank, nur Text\r\n");
+        } else if (kind == "fifo" || kind == "zero") {
+            QVERIFY(makeSpecialFile(kind, chosen));
         } else if (kind == "lending") {
             QVERIFY(data::createEmptyDatabase(chosen, data::Kind::Lending));
         } else if (kind == "jet") {

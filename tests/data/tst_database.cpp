@@ -1,3 +1,4 @@
+#include "../fixtures/SpecialFiles.h"
 #include "data/Database.h"
 #include "data/JetSql.h"
 #include "data/Recordset.h"
@@ -31,6 +32,8 @@ private slots:
     void init() { Database::setFailWritesAfterForTests(-1); }
     void openErrors_data();
     void openErrors();
+    void specialFilesAreNoDatabase_data();
+    void specialFilesAreNoDatabase();
     void lockedByAnotherProcess();
     void schemaUpdateErrors();
     void textStaysText();
@@ -90,6 +93,25 @@ void TestDatabase::openErrors() {
     QVERIFY(!db.isOpen());
     if (create) // the file is left as it was
         QCOMPARE(QFileInfo(path).size(), content.size());
+}
+
+void TestDatabase::specialFilesAreNoDatabase_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+}
+
+// A FIFO without a writer would hold a look at the header for ever.
+void TestDatabase::specialFilesAreNoDatabase() {
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath("Buch-" + kind + ".mdb");
+    QVERIFY(makeSpecialFile(kind, path));
+    QVERIFY(!Database::isSqliteFile(path));
+    QVERIFY(!Database::isJetFile(path));
+    Database db;
+    QVERIFY(!db.open(path, Database::Mode::ReadOnly));
+    QCOMPARE(db.lastError().number, JetError::FileNotFound);
+    QVERIFY2(db.lastError().text().contains(path), qPrintable(db.lastError().text()));
 }
 
 void TestDatabase::lockedByAnotherProcess() {

@@ -1,3 +1,4 @@
+#include "../fixtures/SpecialFiles.h"
 #include "BookWindow.h"
 #include "DialogTestKit.h"
 #include "dialogs/PrintPlaceholders.h"
@@ -121,19 +122,32 @@ private slots:
 
     void badTemplatesAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("special"); // what stands in place of a file
         QTest::addColumn<QString>("message");
-        QTest::newRow("plain text") << QByteArray("Sehr geehrte Damen und Herren") << "kein RTF-Dokument";
-        QTest::newRow("empty") << QByteArray() << "ist leer";
-        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << "kein RTF-Dokument";
+        QTest::newRow("plain text") << QByteArray("Sehr geehrte Damen und Herren") << ""
+                                    << "kein RTF-Dokument";
+        QTest::newRow("empty") << QByteArray() << ""
+                               << "ist leer";
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << ""
+                                << "kein RTF-Dokument";
         QTest::newRow("20 MB") << "{\\rtf1 " + QByteArray(20 * 1024 * 1024, 'x') + "}"
+                               << ""
                                << "zu groß";
+        QTest::newRow("FIFO") << QByteArray() << "fifo"
+                              << "keine gewöhnliche Datei";
+        QTest::newRow("link to /dev/zero") << QByteArray() << "zero"
+                                           << "keine gewöhnliche Datei";
     }
     void badTemplatesAreRefused() {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, special);
         QFETCH(QString, message);
         DialogHome::write(folder() + "Formular.rtf", "{\\rtf1\\ansi Vorlage #AUTOR#}");
         const QString bad = folder() + "schlecht.rtf";
-        DialogHome::write(bad, bytes);
+        if (special.isEmpty())
+            DialogHome::write(bad, bytes);
+        else
+            QVERIFY(makeSpecialFile(special, bad));
         QPointer<frmFormular> f = open();
         platform::enqueueAnswer(bad);
         platform::enqueueAnswer("Ok");
@@ -144,7 +158,8 @@ private slots:
                  qPrintable(kit::msgVemoCalls().first().text));
         QCOMPARE(f->rtfText->text(), QStringLiteral("Vorlage #AUTOR#"));
         QCOMPARE(f->Dateiname, folder() + "Formular.rtf");
-        QCOMPARE(DialogHome::bytes(bad), bytes);
+        if (special.isEmpty())
+            QCOMPARE(DialogHome::bytes(bad), bytes);
     }
 
     void typingMarksOnlyTemplatesChanged() {

@@ -1,3 +1,4 @@
+#include "../fixtures/SpecialFiles.h"
 #include "platform/Paths.h"
 #include "platform/Sound.h"
 
@@ -112,9 +113,15 @@ void TstSound::namesBesideTheProgram() {
 }
 
 void TstSound::missingFileBeeps() {
+    // A FIFO or a device is no sound file and is not waited on.
+    QVERIFY(makeSpecialFile("fifo", m_dir.filePath("Fifo.wav")));
+    QVERIFY(makeSpecialFile("zero", m_dir.filePath("Null.wav")));
     playSound("\\Stoppzeichen.wav");
     playSound("");
-    QCOMPARE(soundsPlayed(), (QStringList{"beep:\\Stoppzeichen.wav", "beep:"}));
+    playSound("Fifo.wav");
+    playSound(m_dir.filePath("Null.wav"));
+    QCOMPARE(soundsPlayed(), (QStringList{"beep:\\Stoppzeichen.wav", "beep:", "beep:Fifo.wav",
+                                          "beep:" + m_dir.filePath("Null.wav")}));
 }
 
 void TstSound::brokenFileBeeps() {

@@ -22,6 +22,7 @@ private slots:
     void writerKeepsWindowsTextUnlessNeeded_data();
     void writerKeepsWindowsTextUnlessNeeded();
     void readFileBytesCapsWhatIsRead();
+    void readFileHeadCutsAndRefuses();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) {
@@ -168,6 +169,23 @@ void TstTextFile::readFileBytesCapsWhatIsRead() {
     QVERIFY(!readFileBytes(QStringLiteral("/proc/self/maps"), 16, &bytes, &error));
     QVERIFY2(error.contains("größer als"), qPrintable(error));
     QVERIFY(!readFileBytes(m_dir.filePath("fehlt.txt"), 3, &bytes, &error));
+    QVERIFY(error.contains("nicht gefunden"));
+}
+
+void TstTextFile::readFileHeadCutsAndRefuses() {
+    QByteArray bytes;
+    QString error;
+    QVERIFY(readFileHead(write("kopf.txt", "abcdef"), 4, &bytes, &error));
+    QCOMPARE(bytes, QByteArray("abcd"));
+    QVERIFY(readFileHead(write("kopf.txt", "ab"), 4, &bytes, &error));
+    QCOMPARE(bytes, QByteArray("ab"));
+    for (const QString kind : {"fifo", "zero"}) {
+        const QString path = m_dir.filePath("kopf-" + kind);
+        QVERIFY(makeSpecialFile(kind, path));
+        QVERIFY(!readFileHead(path, 16, &bytes, &error));
+        QVERIFY2(error.contains("keine gewöhnliche Datei"), qPrintable(error));
+    }
+    QVERIFY(!readFileHead(m_dir.filePath("fehlt.txt"), 4, &bytes, &error));
     QVERIFY(error.contains("nicht gefunden"));
 }
 

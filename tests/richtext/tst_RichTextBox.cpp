@@ -1,5 +1,6 @@
 // The rich-text box driven as the windows drive it: content, selection in text positions,
 // formats in twips, find, files, printing and the binding to a memo field.
+#include "../fixtures/SpecialFiles.h"
 #include "data/DataControl.h"
 #include "data/Database.h"
 #include "richtext/RichTextBinding.h"
@@ -41,6 +42,8 @@ private slots:
     void find_data();
     void find();
     void files();
+    void specialFilesAreNotRead_data();
+    void specialFilesAreNotRead();
     void editedAndLocked();
     void printing();
     void binding();
@@ -248,6 +251,30 @@ void TestRichTextBox::files() {
     QCOMPARE(loaded.text(), box.text());
     QVERIFY(!box.saveFile(dir.filePath(QStringLiteral("kein/ordner/x.rtf"))));
     QVERIFY(box.lastError().contains(QLatin1String("kann nicht gespeichert werden")));
+}
+
+void TestRichTextBox::specialFilesAreNotRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("type");
+    QTest::newRow("FIFO as RTF") << "fifo" << int(RichTextBox::FileType::Rtf);
+    QTest::newRow("FIFO as text") << "fifo" << int(RichTextBox::FileType::Text);
+    QTest::newRow("link to /dev/zero as RTF") << "zero" << int(RichTextBox::FileType::Rtf);
+}
+
+void TestRichTextBox::specialFilesAreNotRead() {
+    QFETCH(QString, kind);
+    QFETCH(int, type);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("brief.rtf"));
+    QVERIFY(makeSpecialFile(kind, path));
+    RichTextBox box;
+    box.setTextRTF(kThreeParagraphs);
+    const QString before = box.text();
+    QVERIFY(!box.loadFile(path, RichTextBox::FileType(type)));
+    QVERIFY2(box.lastError().contains(QStringLiteral("kann nicht geöffnet werden")),
+             qPrintable(box.lastError()));
+    QVERIFY2(box.lastError().contains(path), qPrintable(box.lastError()));
+    QCOMPARE(box.text(), before);
 }
 
 void TestRichTextBox::editedAndLocked() {
