@@ -6,6 +6,7 @@
 #include "kit/Gradient.h"
 #include "kit/Helpers.h"
 #include "kit/MsgVemo.h"
+#include "kit/Placement.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
@@ -18,11 +19,9 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
@@ -353,16 +352,11 @@ void ZipForm::RegistryLesen() {
 
     m_gespeichertLeft = m_store->read(QStringLiteral("TreskoForm1Left"), QStringLiteral("100"));
     m_gespeichertTop = m_store->read(QStringLiteral("TreskoForm1Top"), QStringLiteral("100"));
-    QPoint ort(platform::twipsToPixelsX(int(platform::vbVal(m_gespeichertLeft))),
-               platform::twipsToPixelsY(int(platform::vbVal(m_gespeichertTop))));
-    // A place stored on a larger screen still opens where the window can be seen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect frei = screen->availableGeometry();
-        ort.setX(std::clamp(ort.x(), frei.left(), std::max(frei.left(), frei.right() - width())));
-        ort.setY(std::clamp(ort.y(), frei.top(), std::max(frei.top(), frei.bottom() - height())));
-    }
-    move(ort);
-    m_geladenePosition = ort;
+    // The window keeps its designed size; only its place is stored.
+    m_geladenerPlatz = QRect(QPoint(platform::twipsToPixelsX(int(platform::vbVal(m_gespeichertLeft))),
+                                    platform::twipsToPixelsY(int(platform::vbVal(m_gespeichertTop)))),
+                             size());
+    kit::placeWindow(this, m_geladenerPlatz);
 
     m_cboExtension->setEditText(m_store->read(QStringLiteral("TreskoLastExtension")));
     for (const QString& eintrag : listeLesen(*m_store, QStringLiteral("TreskoExtensionAnzahl"), false))
@@ -395,7 +389,7 @@ void ZipForm::entladen() {
     m_entladen = true;
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
         // A place the user did not change is written back as it was stored.
-        const bool bewegt = pos() != m_geladenePosition;
+        const bool bewegt = !kit::isAtPlace(this, m_geladenerPlatz);
         m_store->write(QStringLiteral("TreskoForm1Left"),
                        bewegt ? QString::number(platform::pixelsToTwipsX(pos().x())) : m_gespeichertLeft);
         m_store->write(QStringLiteral("TreskoForm1Top"),

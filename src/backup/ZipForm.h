@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QWidget>
 #include <memory>
 
@@ -97,8 +97,8 @@ private:
     bool m_kopierModus = false;
     bool m_nurAnzeigen = false;
     bool m_entladen = false;
-    // Where the stored place put the window, and the stored twips behind it.
-    QPoint m_geladenePosition;
+    // The stored place in pixels, and the stored twips behind it.
+    QRect m_geladenerPlatz;
     QString m_gespeichertLeft;
     QString m_gespeichertTop;
 

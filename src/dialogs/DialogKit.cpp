@@ -2,6 +2,7 @@
 #include "kit/Gradient.h"
 
 #include "kit/MsgVemo.h"
+#include "kit/Placement.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
@@ -11,10 +12,8 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
@@ -49,24 +48,24 @@ int readInt(const platform::SettingsStore& s, const QString& key, int def) {
 
 } // namespace
 
-void StoredPlacement::restore(QWidget* window) const {
-    const platform::SettingsStore s = viewerSettings();
-    const int state = readInt(s, prefix + QStringLiteral("WindowState"), 0);
+QRect StoredPlacement::place(const platform::SettingsStore& s) const {
     QRect r(platform::twipsToPixelsX(readInt(s, prefix + QStringLiteral("Left"), left)),
             platform::twipsToPixelsY(readInt(s, prefix + QStringLiteral("Top"), top)),
             platform::twipsToPixelsX(readInt(s, prefix + QStringLiteral("Width"), width)),
             platform::twipsToPixelsY(readInt(s, prefix + QStringLiteral("Height"), height)));
-    r.setWidth(qMax(r.width(), 120));
-    r.setHeight(qMax(r.height(), 80));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        r.setWidth(qMin(r.width(), area.width()));
-        r.setHeight(qMin(r.height(), area.height()));
-        r.moveLeft(qBound(area.left(), r.left(), area.right() - r.width() + 1));
-        r.moveTop(qBound(area.top(), r.top(), area.bottom() - r.height() + 1));
-    }
-    window->resize(r.size());
-    window->move(r.topLeft());
+    r.setWidth(qMax(r.width(), minWidth));
+    r.setHeight(qMax(r.height(), minHeight));
+    return r;
+}
+
+QString StoredPlacement::windowStateKey() const {
+    return stateKey.isEmpty() ? prefix + QStringLiteral("WindowState") : stateKey;
+}
+
+void StoredPlacement::restore(QWidget* window) const {
+    const platform::SettingsStore s = viewerSettings();
+    const int state = readInt(s, windowStateKey(), 0);
+    kit::placeWindow(window, place(s));
     if (state == 2)
         window->setWindowState(Qt::WindowMaximized);
     else if (state == 1)
@@ -78,14 +77,20 @@ void StoredPlacement::save(QWidget* window) const {
     if (window->isMinimized())
         return;
     if (window->isMaximized()) {
-        s.write(prefix + QStringLiteral("WindowState"), QStringLiteral("2"));
+        s.write(windowStateKey(), QStringLiteral("2"));
         return;
     }
-    s.write(prefix + QStringLiteral("WindowState"), QStringLiteral("0"));
-    s.write(prefix + QStringLiteral("Height"), QString::number(platform::pixelsToTwipsY(window->height())));
-    s.write(prefix + QStringLiteral("Width"), QString::number(platform::pixelsToTwipsX(window->width())));
-    s.write(prefix + QStringLiteral("Left"), QString::number(platform::pixelsToTwipsX(window->x())));
-    s.write(prefix + QStringLiteral("Top"), QString::number(platform::pixelsToTwipsY(window->y())));
+    s.write(windowStateKey(), QStringLiteral("0"));
+    // A place the user left alone goes back as read, even where it was brought onto the screen.
+    const bool unchanged = kit::isAtPlace(window, place(s));
+    auto keep = [&](const QString& key, int def, int twips) {
+        const QString name = prefix + key;
+        s.write(name, unchanged ? s.read(name, QString::number(def)) : QString::number(twips));
+    };
+    keep(QStringLiteral("Height"), height, platform::pixelsToTwipsY(window->height()));
+    keep(QStringLiteral("Width"), width, platform::pixelsToTwipsX(window->width()));
+    keep(QStringLiteral("Left"), left, platform::pixelsToTwipsX(window->x()));
+    keep(QStringLiteral("Top"), top, platform::pixelsToTwipsY(window->y()));
 }
 
 void designDialog(QDialog* dialog, const QString& name, const QString& title, int widthTwips,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <QStyle>
 
@@ -37,10 +38,18 @@ struct StoredPlacement {
     int top;
     int width;
     int height;
-    // Applies the stored values; clamped into the screen, the stored values stay.
+    // A stored size below these is raised to them.
+    int minWidth = 120;
+    int minHeight = 80;
+    // Where the state lives when not under "<prefix>WindowState".
+    QString stateKey = {};
+    // Applies the stored values; the whole frame kept on a visible screen, the stored values stay.
     void restore(QWidget* window) const;
     // Normal: the state, then size and place; maximised: the state alone; minimised: nothing.
     void save(QWidget* window) const;
+    // The stored place in pixels, frame's top-left and inner size.
+    QRect place(const platform::SettingsStore& s) const;
+    QString windowStateKey() const;
 };
 
 // The banner of the dialogs: a strip in the banner colour with the window's picture and its title.

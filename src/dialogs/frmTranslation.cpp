@@ -14,12 +14,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <cmath>
@@ -277,8 +275,15 @@ const char16_t* const kSprachen[] = {
     u"ZW - Simbabwe",
 };
 
-int readInt(const platform::SettingsStore& s, const QString& key, int def) {
-    return int(std::lround(platform::vbVal(s.read(key, QString::number(def)))));
+StoredPlacement translationPlacement() {
+    return StoredPlacement{.prefix = QStringLiteral("TranslationFrom"),
+                           .left = 100,
+                           .top = 100,
+                           .width = 10155,
+                           .height = 6000,
+                           .minWidth = 200,
+                           .minHeight = 150,
+                           .stateKey = QStringLiteral("TranslationWindowState")};
 }
 
 // A sorted list as the lists of the suite sort: ignoring case.
@@ -410,26 +415,7 @@ frmTranslation::frmTranslation(QWidget* parent)
 
 void frmTranslation::RegistryLesen() {
     const platform::SettingsStore s = viewerSettings();
-    QRect r(platform::twipsToPixelsX(readInt(s, QStringLiteral("TranslationFromLeft"), 100)),
-            platform::twipsToPixelsY(readInt(s, QStringLiteral("TranslationFromTop"), 100)),
-            platform::twipsToPixelsX(readInt(s, QStringLiteral("TranslationFromWidth"), 10155)),
-            platform::twipsToPixelsY(readInt(s, QStringLiteral("TranslationFromHeight"), 6000)));
-    r.setWidth(std::max(r.width(), 200));
-    r.setHeight(std::max(r.height(), 150));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        r.setWidth(std::min(r.width(), area.width()));
-        r.setHeight(std::min(r.height(), area.height()));
-        r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
-        r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
-    }
-    resize(r.size());
-    move(r.topLeft());
-    const int state = readInt(s, QStringLiteral("TranslationWindowState"), 0);
-    if (state == 2)
-        setWindowState(Qt::WindowMaximized);
-    else if (state == 1)
-        setWindowState(Qt::WindowMinimized);
+    translationPlacement().restore(this);
 
     QFont f = txtQuelle->font();
     f.setFamily(s.read(QStringLiteral("FontName"), QStringLiteral("Segoe UI")));
@@ -555,17 +541,7 @@ void frmTranslation::closeEvent(QCloseEvent* event) {
     if (!m_unloaded) {
         m_unloaded = true;
         platform::SettingsStore s = viewerSettings();
-        if (isMaximized()) {
-            s.write(QStringLiteral("TranslationWindowState"), QStringLiteral("2"));
-        } else if (!isMinimized()) {
-            s.write(QStringLiteral("TranslationWindowState"), QStringLiteral("0"));
-            s.write(QStringLiteral("TranslationFromHeight"),
-                    QString::number(platform::pixelsToTwipsY(height())));
-            s.write(QStringLiteral("TranslationFromWidth"),
-                    QString::number(platform::pixelsToTwipsX(width())));
-            s.write(QStringLiteral("TranslationFromLeft"), QString::number(platform::pixelsToTwipsX(x())));
-            s.write(QStringLiteral("TranslationFromTop"), QString::number(platform::pixelsToTwipsY(y())));
-        }
+        translationPlacement().save(this);
         s.write(QStringLiteral("VonSprache"), cboVon->currentText());
         s.write(QStringLiteral("NachSprache"), cboNach->currentText());
     }

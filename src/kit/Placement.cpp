@@ -117,16 +117,31 @@ QRect keptInside(QRect rect, const QRect& area) {
     return rect;
 }
 
+namespace {
+
+QRect frameForPlace(const QRect& place, const QMargins& m) {
+    return keptInside(place.marginsAdded(QMargins(0, 0, m.left() + m.right(), m.top() + m.bottom())),
+                      workAreaFor(place));
+}
+
+} // namespace
+
 void placeWindow(QWidget* window, const QRect& place) {
     if (!window)
         return;
     const QMargins m = frameMargins(window);
-    const QRect frame = keptInside(
-        place.marginsAdded(QMargins(0, 0, m.left() + m.right(), m.top() + m.bottom())), workAreaFor(place));
+    const QRect frame = frameForPlace(place, m);
     window->resize(frame.size().shrunkBy(m));
     moveFrameTo(window, frame.topLeft());
     if (!window->findChild<FrameKeeper*>(QStringLiteral("kitFrameKeeper"), Qt::FindDirectChildrenOnly))
         new FrameKeeper(window);
+}
+
+bool isAtPlace(const QWidget* window, const QRect& place) {
+    if (!window)
+        return false;
+    const QMargins m = frameMargins(window);
+    return QRect(window->pos(), window->size().grownBy(m)) == frameForPlace(place, m);
 }
 
 Position positionFromText(const QString& word) {

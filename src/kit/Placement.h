@@ -24,6 +24,10 @@ void FormPlatzieren(QWidget* window, QWidget* reference, const QString& position
 // the window first shows with its real frame.
 void placeWindow(QWidget* window, const QRect& place);
 
+// True while window stands where placeWindow(window, place) leaves it, on screen as it is now: the
+// user has neither moved nor resized it, so the values place came from may be written back as read.
+bool isAtPlace(const QWidget* window, const QRect& place);
+
 // The work area (the screen without its panels) of the screen showing most of rect, else the
 // primary screen's.
 QRect workAreaFor(const QRect& rect);

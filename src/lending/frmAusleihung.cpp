@@ -8,6 +8,7 @@
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
 #include "kit/MsgVemo.h"
+#include "kit/Placement.h"
 #include "kit/Wheel.h"
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -298,16 +297,17 @@ void frmAusleihung::Form_Unload() {
     m_unloaded = true;
     platform::SettingsStore::Batch batch;
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-        const QRect g = geometry();
         m_settings.write(QStringLiteral("frmAusleihungWindowState"), QStringLiteral("0"));
-        m_settings.write(QStringLiteral("frmAusleihungLeft"),
-                         QString::number(platform::pixelsToTwipsX(g.x())));
-        m_settings.write(QStringLiteral("frmAusleihungTop"),
-                         QString::number(platform::pixelsToTwipsY(g.y())));
-        m_settings.write(QStringLiteral("frmAusleihungWidth"),
-                         QString::number(platform::pixelsToTwipsX(g.width())));
-        m_settings.write(QStringLiteral("frmAusleihungHeight"),
-                         QString::number(platform::pixelsToTwipsY(g.height())));
+        // A place the user left alone goes back as read, even where it was brought onto the screen.
+        const bool unchanged = kit::isAtPlace(this, storedPlace());
+        auto keep = [&](const QString& key, const char* def, int twips) {
+            m_settings.write(key, unchanged ? m_settings.read(key, QString::fromLatin1(def))
+                                            : QString::number(twips));
+        };
+        keep(QStringLiteral("frmAusleihungLeft"), "0", platform::pixelsToTwipsX(x()));
+        keep(QStringLiteral("frmAusleihungTop"), "0", platform::pixelsToTwipsY(y()));
+        keep(QStringLiteral("frmAusleihungWidth"), "15150", platform::pixelsToTwipsX(width()));
+        keep(QStringLiteral("frmAusleihungHeight"), "8205", platform::pixelsToTwipsY(height()));
     } else if (windowState() & Qt::WindowMaximized) {
         m_settings.write(QStringLiteral("frmAusleihungWindowState"), QStringLiteral("2"));
     }
@@ -322,10 +322,10 @@ void frmAusleihung::Form_Unload() {
 
 // ---- settings ----
 
-void frmAusleihung::RegistryLesen() {
+QRect frmAusleihung::storedPlace() const {
     using viewer::storedInt;
     const platform::SettingsStore& s = m_settings;
-    int left = 0, top = 0, width = 15150, height = 8205, winState = 0;
+    int left = 0, top = 0, width = 15150, height = 8205;
     storedInt(s.read(QStringLiteral("frmAusleihungLeft"), QStringLiteral("0")), &left);
     storedInt(s.read(QStringLiteral("frmAusleihungTop"), QStringLiteral("0")), &top);
     storedInt(s.read(QStringLiteral("frmAusleihungWidth"), QStringLiteral("15150")), &width);
@@ -334,16 +334,14 @@ void frmAusleihung::RegistryLesen() {
                 platform::twipsToPixelsX(width), platform::twipsToPixelsY(height));
     if (place.width() < 100 || place.height() < 100)
         place.setSize(QSize(platform::twipsToPixelsX(15150), platform::twipsToPixelsY(8205)));
-    // A place on a screen that is gone is brought back into view; the stored value stays.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        place.setWidth(std::min(place.width(), area.width()));
-        place.setHeight(std::min(place.height(), area.height()));
-        place.moveLeft(std::clamp(place.left(), area.left(), area.right() - place.width() + 1));
-        place.moveTop(std::clamp(place.top(), area.top(), area.bottom() - place.height() + 1));
-    }
-    move(place.topLeft());
-    resize(place.size());
+    return place;
+}
+
+void frmAusleihung::RegistryLesen() {
+    using viewer::storedInt;
+    const platform::SettingsStore& s = m_settings;
+    int winState = 0;
+    kit::placeWindow(this, storedPlace());
     if (storedInt(s.read(QStringLiteral("frmAusleihungWindowState"), QStringLiteral("0")), &winState))
         setWindowState(winState == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
 

@@ -192,6 +192,8 @@ private:
     void Form_Resize();
     void Form_Unload();
     void applyProgramFont();
+    // The stored place in pixels, frame's top-left and inner size.
+    QRect storedPlace() const;
     void setDateColours();
     void presetDates();
     void resetSearchColour();

@@ -221,12 +221,14 @@ void TstZipForm::fensterOrt() {
     u.store().write("TreskoForm1Top", "-50000");
     auto f = u.laden();
     const QRect frei = f->screen()->availableGeometry();
-    QVERIFY(frei.contains(f->pos()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QTRY_VERIFY2(frei.contains(f->frameGeometry()), qPrintable(QDebug::toString(f->frameGeometry())));
     // Quitting unloads the window; a place the user did not change stays as stored.
     kind<QComboBox>(f.get(), "cboParameter")->setEditText("a -x");
     kind<QPushButton>(f.get(), "Command_Exit")->click();
     QVERIFY(!f->isVisible());
     QCOMPARE(u.store().read("TreskoForm1Left"), QStringLiteral("999999"));
+    QCOMPARE(u.store().read("TreskoForm1Top"), QStringLiteral("-50000"));
     QCOMPARE(u.store().read("TreskoLastParameter"), QStringLiteral("a -x"));
 
     auto g = u.laden();

@@ -4,6 +4,7 @@
 #include "dialogs/PrintPlaceholders.h"
 #include "dialogs/frmFormular.h"
 #include "platform/Printing.h"
+#include "platform/Twips.h"
 #include "richtext/RichTextBox.h"
 #include "viewer/ViewerState.h"
 
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
@@ -81,6 +83,41 @@ private slots:
         watch.reset();
         main.reset();
         home.reset();
+    }
+
+    // A place stored off the screen opens with the whole frame on it; left alone it goes back as
+    // stored, moved it is stored where the user put it.
+    void storedPlaceKeepsTheFrameOnScreen_data() {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("far right and below") << "200000"
+                                             << "150000";
+        QTest::newRow("above the top edge") << "1500"
+                                            << "-3000";
+    }
+    void storedPlaceKeepsTheFrameOnScreen() {
+        QFETCH(QString, left);
+        QFETCH(QString, top);
+        const QStringList keys{"frmFormularLeft", "frmFormularTop", "frmFormularWidth", "frmFormularHeight"};
+        const QStringList stored{left, top, "7500", "4500"};
+        for (int i = 0; i < keys.size(); ++i)
+            home->setSetting(keys[i], stored[i]);
+        QPointer<frmFormular> f = open();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        const QRect area = f->screen()->availableGeometry();
+        QVERIFY(f->frameGeometry().top() < f->geometry().top());
+        QTRY_VERIFY2(area.contains(f->frameGeometry()), qPrintable(QDebug::toString(f->frameGeometry())));
+        QVERIFY(closeByFrame(f));
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(home->setting(keys[i]), stored[i]);
+
+        f = open();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        f->move(area.topLeft() + QPoint(30, 40));
+        QVERIFY(closeByFrame(f));
+        QCOMPARE(home->setting("frmFormularLeft"),
+                 QString::number(platform::pixelsToTwipsX(area.left() + 30)));
+        QCOMPARE(home->setting("frmFormularTop"), QString::number(platform::pixelsToTwipsY(area.top() + 40)));
     }
 
     void startsFromTheStoredOrStandardTemplate_data() {

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -223,6 +224,24 @@ private slots:
         QTest::mouseClick(w->cmdButton[1], Qt::LeftButton);
         QCOMPARE(boxesShown(), QStringList{});
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // A place stored past the screen's right and bottom edges opens with the whole frame on the
+    // screen, and goes back as stored when the window was not moved.
+    void storedPlaceKeepsTheFrameOnScreen() {
+        const QStringList keys{"TranslationFromLeft", "TranslationFromTop", "TranslationFromWidth",
+                               "TranslationFromHeight"};
+        const QStringList stored{"200000", "150000", "7500", "4500"};
+        for (int i = 0; i < keys.size(); ++i)
+            home->setSetting(keys[i], stored[i]);
+        QPointer<frmTranslation> w = open();
+        const QRect area = w->screen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(w->frameGeometry()), qPrintable(QDebug::toString(w->frameGeometry())));
+        QTest::mouseClick(w->cmdButton[3], Qt::LeftButton);
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(home->setting("TranslationWindowState"), QStringLiteral("0"));
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(home->setting(keys[i]), stored[i]);
     }
 
     void unloadKeepsPlacementUnlessMinimised_data() {

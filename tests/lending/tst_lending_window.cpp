@@ -45,6 +45,7 @@ private slots:
     void emptyStore();
     void closingKeepsPlacement_data();
     void closingKeepsPlacement();
+    void storedPlaceKeepsTheFrameOnScreen();
     void resizeFollowsTheWidth();
     void arrangement_data();
     void arrangement();
@@ -101,7 +102,8 @@ void TestLendingWindow::closingKeepsPlacement() {
         LoadedLending w("1");
         QCOMPARE(w.window->AusleihTage, 21);
         w.window->show();
-        w.window->setGeometry(QRect(QPoint(60, 45), QSize(900, 500)));
+        w.window->move(60, 45);
+        w.window->resize(900, 500);
         w.window->setWindowState(Qt::WindowState(state));
         w.window->close();
     }
@@ -121,6 +123,30 @@ void TestLendingWindow::closingKeepsPlacement() {
         QVERIFY(again.window->windowState() & Qt::WindowMaximized);
         QCOMPARE(again.window->normalGeometry().width() > 0, true);
     }
+}
+
+// A place stored above the screen's top edge opens with the title bar on the screen, and goes back
+// as stored when the window was not moved.
+void TestLendingWindow::storedPlaceKeepsTheFrameOnScreen() {
+    LendingFixture fx;
+    fx.setSetting("frmAusleihungLeft", "1500");
+    fx.setSetting("frmAusleihungTop", "-3000");
+    fx.setSetting("frmAusleihungWidth", "9000");
+    fx.setSetting("frmAusleihungHeight", "6000");
+    {
+        LoadedLending w("1");
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        const QRect area = w.window->screen()->availableGeometry();
+        QVERIFY(w.window->frameGeometry().top() < w.window->geometry().top());
+        QTRY_VERIFY2(area.contains(w.window->frameGeometry()),
+                     qPrintable(QDebug::toString(w.window->frameGeometry())));
+        w.window->close();
+    }
+    QCOMPARE(fx.setting("frmAusleihungLeft"), QString("1500"));
+    QCOMPARE(fx.setting("frmAusleihungTop"), QString("-3000"));
+    QCOMPARE(fx.setting("frmAusleihungWidth"), QString("9000"));
+    QCOMPARE(fx.setting("frmAusleihungHeight"), QString("6000"));
 }
 
 void TestLendingWindow::resizeFollowsTheWidth() {
