@@ -1,6 +1,6 @@
 // Commands on the current record: eBooks and media, started programs, web lookups, field labels,
 // inventory numbers.
-#include "../fixtures/SpecialFiles.h"
+#include "../fixtures/UnusualFiles.h"
 #include "CatalogueFixture.h"
 
 #include "catalogue/Buchbox.h"

@@ -1,4 +1,4 @@
-#include "../fixtures/SpecialFiles.h"
+#include "../fixtures/UnusualFiles.h"
 #include "data/Database.h"
 #include "data/JetSql.h"
 #include "data/Recordset.h"

@@ -1,4 +1,4 @@
-#include "../fixtures/SpecialFiles.h"
+#include "../fixtures/UnusualFiles.h"
 #include "BookWindow.h"
 #include "DialogTestKit.h"
 #include "dialogs/PrintPlaceholders.h"

@@ -1,4 +1,4 @@
-#include "../fixtures/SpecialFiles.h"
+#include "../fixtures/UnusualFiles.h"
 #include "ChmBuilder.h"
 #include "platform/Help.h"
 #include "platform/HelpWindow.h"

@@ -1,7 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "../fixtures/FileActivity.h"
-#include "../fixtures/SpecialFiles.h"
+#include "../fixtures/UnusualFiles.h"
 
 #include <QDir>
 #include <QFile>

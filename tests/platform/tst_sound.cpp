@@ -1,4 +1,4 @@
-#include "../fixtures/SpecialFiles.h"
+#include "../fixtures/UnusualFiles.h"
 #include "platform/Paths.h"
 #include "platform/Sound.h"
 

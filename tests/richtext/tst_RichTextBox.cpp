@@ -1,6 +1,6 @@
 // The rich-text box driven as the windows drive it: content, selection in text positions,
 // formats in twips, find, files, printing and the binding to a memo field.
-#include "../fixtures/SpecialFiles.h"
+#include "../fixtures/UnusualFiles.h"
 #include "data/DataControl.h"
 #include "data/Database.h"
 #include "richtext/RichTextBinding.h"
