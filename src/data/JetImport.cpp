@@ -4,6 +4,7 @@
 #include "data/JetStream.h"
 #include "data/Schema.h"
 #include "data/SortKeys.h"
+#include "platform/Paths.h"
 #include "platform/TextFile.h"
 
 #include <QDate>
@@ -109,9 +110,7 @@ DbError readingStopped(const QString& fileName, const QString& table, const QStr
 }
 
 QString readerPath() {
-    // The program's own folder, whatever folder the program was told to treat as its own.
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QFileInfo(self).absolutePath() + QStringLiteral("/folivo_jet_reader");
+    return platform::helperProgram(QStringLiteral("folivo_jet_reader"));
 }
 
 // The most memory the process has held so far (a short peak between two looks counts too).

@@ -89,9 +89,7 @@ bool checkHeader(const QString& chmPath, QString* error) {
 enum HelpReaderExit { ReaderOk = 0, CannotOpen = 3, NoPages = 4, TopicMissing = 5, TopicUnreadable = 6 };
 
 QString readerPath() {
-    // Beside the running program, whatever folder it was told to treat as its own.
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QFileInfo(self).absolutePath() + QStringLiteral("/folivo_help_reader");
+    return helperProgram(QStringLiteral("folivo_help_reader"));
 }
 
 QString damaged(const QString& chmPath) {

@@ -74,6 +74,11 @@ QString withTrailingSlash(const QString& folder) {
     return folder + u'/';
 }
 
+QString helperProgram(const QString& name) {
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(self).absolutePath() + u'/' + name;
+}
+
 QString programFolder() {
     const QString o = get(&Overrides::program);
     if (!o.isEmpty())

@@ -12,6 +12,10 @@ QString folderOf(const QString& path);
 // Appends '/' unless the folder already ends with a separator; empty stays empty.
 QString withTrailingSlash(const QString& folder);
 
+// A helper program of ours that lies beside the running executable, whatever folder the program
+// was told to treat as its own.
+QString helperProgram(const QString& name);
+
 // All folders below end with '/'.
 QString programFolder();
 // Program folder when writable, else the suite's data folder.
