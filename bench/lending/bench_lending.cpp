@@ -1,7 +1,7 @@
 // Speed of the librarian's daily questions in the lending window, driven headless on a generated
 // lending database: every due-date query, a customer's loans, the customer list, a field search,
-// the full-text search, and storing a loan and a return. Beside each, the sqlite3 shell's time
-// for the same statement on the same file (plain SQLite: its own LIKE and order).
+// the full-text search, the table's export, and storing a loan and a return. Beside each, the sqlite3 shell's
+// time for the same statement on the same file (plain SQLite: its own LIKE and order).
 #include "WindowTiming.h"
 
 #include "data/DataControl.h"
@@ -18,10 +18,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -186,6 +188,25 @@ int main(int argc, char* argv[]) {
         "full-text search", [&] { w.txtSuchen->setText(QStringLiteral("Zauberlehr")); },
         [&] { w.txtSuchen_Search(); });
     measure("show all (F5)", nullptr, menu("mnuAktualisieren"));
+
+    // The whole table marked and exported through the clipboard, its three boxes answered.
+    menu("mnuTabelleMarkieren")();
+    QStringList columns;
+    for (int c = 0; c < w.grid().cols(); ++c)
+        columns << QStringLiteral("\"%1\"").arg(w.grid().textMatrix(0, c));
+    const double exportMs = windowMs(
+        3,
+        [&] {
+            for (const char* a : {"Ok", "Ja", "Ok"})
+                platform::enqueueAnswer(QString::fromLatin1(a));
+        },
+        menu("mnuTabelleExport"));
+    report(
+        "export of the whole table", exportMs,
+        shellMs(db, ".mode tabs\nselect " + columns.join(u',') + " from Ausleihtabelle order by Name", false),
+        w.grid().rows() - 1);
+    std::printf("    %lld bytes on the clipboard\n",
+                (long long)QGuiApplication::clipboard()->mimeData()->data("text/plain").size());
 
     // A loan of the customer: the entry fields as the librarian fills them, then stored.
     int stored = 0;

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/GridModel.h"
 #include "data/Recordset.h"
+#include "platform/VbRuntime.h"
 
 #include <QVariant>
 #include <algorithm>
@@ -76,27 +77,25 @@ bool StoredOrderRows::read(const std::function<bool(int, const StoredOrderRows&)
 }
 
 void StoredOrderRows::appendUtf8(int i, QByteArray& out) const {
+    data::appendCellUtf8(m_row, i + 1, out);
+}
+
+double StoredOrderRows::number(int i) const {
     const int c = i + 1;
-    switch (sqlite3_column_type(m_row, c)) {
-    case SQLITE_NULL:
-    case SQLITE_BLOB:
-        return;
-    case SQLITE_INTEGER:
-        out += QByteArray::number(qint64(sqlite3_column_int64(m_row, c)));
-        return;
-    case SQLITE_FLOAT:
-        out += QVariant(sqlite3_column_double(m_row, c)).toString().toUtf8();
-        return;
-    default: {
-        const QByteArrayView stored(reinterpret_cast<const char*>(sqlite3_column_text(m_row, c)),
-                                    sqlite3_column_bytes(m_row, c));
-        // Damaged bytes as the grid shows them, so that both give the same text.
-        if (stored.isValidUtf8())
-            out += stored;
-        else
-            out += QString::fromUtf8(stored).toUtf8();
+    if (sqlite3_column_type(m_row, c) == SQLITE_NULL)
+        return 0;
+    // Plain digits, the usual count, are read here; anything else the way the grid's text is.
+    const QByteArrayView digits = data::storedText(m_row, c);
+    const int sign = digits.startsWith('-') ? 1 : 0;
+    if (digits.size() > sign && digits.size() - sign <= 15) {
+        qint64 v = 0;
+        qsizetype k = sign;
+        for (; k < digits.size() && digits[k] >= '0' && digits[k] <= '9'; ++k)
+            v = v * 10 + (digits[k] - '0');
+        if (k == digits.size())
+            return sign ? -double(v) : double(v);
     }
-    }
+    return platform::vbVal(text(i));
 }
 
 QString StoredOrderRows::text(int i) const {

@@ -37,6 +37,10 @@ public:
     // appended as UTF-8 or as a string.
     void appendUtf8(int i, QByteArray& out) const;
     QString text(int i) const;
+    // The number the i-th column's text begins with, as vbVal reads it.
+    double number(int i) const;
+    // The row being handed over as the engine holds it: column 0 the rowid, i + 1 the i-th column.
+    sqlite3_stmt* statement() const { return m_row; }
 
 private:
     int rowOf(qint64 rowid) const;

@@ -20,6 +20,8 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <cmath>
+#include <sqlite3.h>
+#include <sys/mman.h>
 
 namespace catalogue {
 
@@ -115,6 +117,80 @@ QList<int> runStarts(const std::function<QByteArrayView(int)>& cell, int rows) {
     return starts;
 }
 
+namespace {
+
+// A memo cell as memoCellText() gives it, appended as UTF-8; only RTF goes through a string.
+void appendMemoUtf8(sqlite3_stmt* row, int column, QByteArray& out) {
+    const QByteArrayView stored = data::storedText(row, column);
+    if (stored.contains("{\\rtf")) {
+        out += memoCellText(QString::fromUtf8(stored)).toUtf8();
+        return;
+    }
+    data::appendCellUtf8(row, column, out, true);
+}
+
+// Room for all rows once some are in, so that growing does not hold the text twice over.
+void reserveForAll(QByteArray& text, int done, int rows) {
+    if (done != 512 || rows <= done)
+        return;
+    text.reserve(qint64(double(text.size()) / done * rows * 1.1) + 4096);
+    // Touching a fresh page costs far more than filling it; large pages need few touches.
+    constexpr quintptr kLarge = 2 * 1024 * 1024;
+    const auto from = (quintptr(text.data()) + kLarge - 1) & ~(kLarge - 1);
+    const auto to = (quintptr(text.data()) + quintptr(text.capacity())) & ~(kLarge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// The marked rows where the grid shows the recordset's records in its own order, the usual case:
+// one statement in that order, each row straight into the text. False where the grid's rows are
+// others (a subset, a record gone or added since) or the rows before the marked ones would cost
+// more than they give; *stopped when `proceed` said no.
+bool textInRecordOrder(const data::GridModel& model, int first, int last, const QList<int>& columns,
+                       const QList<bool>& memo, const std::function<bool(int, int)>& proceed, int total,
+                       QByteArray* text, bool* stopped) {
+    data::Recordset* rs = model.dataControl() ? model.dataControl()->recordset() : nullptr;
+    const int rows = last - first + 1;
+    if (!rs || first - 1 > rows)
+        return false;
+    QList<int> fields;
+    for (int c : columns) {
+        fields << model.fieldOfColumn(c);
+        if (fields.last() < 0)
+            return false;
+    }
+    QByteArray out;
+    bool same = true;
+    const bool read = rs->forEachRowInOrder(first - 1, last - 1, fields, [&](int row, sqlite3_stmt* st) {
+        same = model.recordRow(row) == row;
+        if (!same)
+            return false;
+        const int done = row - (first - 1);
+        if (proceed && !proceed(done, total)) {
+            *stopped = true;
+            return false;
+        }
+        for (int i = 0; i < fields.size(); ++i) {
+            if (memo[i])
+                appendMemoUtf8(st, i + 1, out);
+            else
+                data::appendCellUtf8(st, i + 1, out);
+            out += '\t';
+        }
+        out += "\r\n";
+        reserveForAll(out, done + 1, rows);
+        return true;
+    });
+    if (*stopped)
+        return true;
+    if (!read || !same)
+        return false;
+    *text = std::move(out);
+    return true;
+}
+
+} // namespace
+
 QByteArray Tabellentext(const data::GridModel& model, const data::MarkedRange& range,
                         const std::function<bool(int, int)>& proceed) {
     QList<bool> memo;
@@ -130,12 +206,15 @@ QByteArray Tabellentext(const data::GridModel& model, const data::MarkedRange& r
     if (last < first)
         return {};
     const int rows = last - first + 1;
+    QByteArray inOrder;
+    bool stopped = false;
+    if (textInRecordOrder(model, first, last, columns, memo, proceed, total, &inOrder, &stopped))
+        return stopped ? QByteArray() : inOrder;
 
     // Read front to back in the file, each row's text kept where it landed, then put in grid order.
     QByteArray scanned;
     std::vector<std::pair<qint64, qint64>> spans(size_t(rows), {-1, 0});
     int done = 0;
-    bool stopped = false;
     bool inGridOrder = true;
     StoredOrderRows scan(model, first - 1, last - 1, columns);
     const bool read = scan.read([&](int row, const StoredOrderRows& cells) {
@@ -146,7 +225,7 @@ QByteArray Tabellentext(const data::GridModel& model, const data::MarkedRange& r
         const qint64 at = scanned.size();
         for (int i = 0; i < columns.size(); ++i) {
             if (memo[i])
-                scanned += memoCellText(cells.text(i)).toUtf8();
+                appendMemoUtf8(cells.statement(), i + 1, scanned);
             else
                 cells.appendUtf8(i, scanned);
             scanned += '\t';
@@ -154,9 +233,7 @@ QByteArray Tabellentext(const data::GridModel& model, const data::MarkedRange& r
         scanned += "\r\n";
         inGridOrder = inGridOrder && row - (first - 1) == done;
         spans[size_t(row - (first - 1))] = {at, scanned.size() - at};
-        // Room for the rest at once, so that growing does not hold the text twice over.
-        if (++done == 512 && rows > done)
-            scanned.reserve(qint64(double(scanned.size()) / done * rows * 1.1) + 4096);
+        reserveForAll(scanned, ++done, rows);
         return true;
     });
     if (stopped)
@@ -269,7 +346,7 @@ std::vector<double> TableStatistics::columnNumbers(int column, bool* stopped, QS
             *stopped = true;
             return false;
         }
-        values[size_t(row - (range.firstRow - 1))] = platform::vbVal(cells.text(0));
+        values[size_t(row - (range.firstRow - 1))] = cells.number(0);
         return true;
     });
     if (*stopped)
@@ -282,21 +359,59 @@ std::vector<double> TableStatistics::columnNumbers(int column, bool* stopped, QS
     return values;
 }
 
+std::optional<qint64> TableStatistics::wholeBookSum(int column, bool* stopped) {
+    *stopped = false;
+    const data::MarkedRange range = countedRows();
+    LongRun run(&m_window, QStringLiteral("Die Tabelle wird gelesen..."),
+                std::max(0, range.lastRow - range.firstRow + 1));
+    int done = 0;
+    qint64 sum = 0;
+    double size = 0; // every partial sum stays below it, in any order
+    bool whole = true;
+    StoredOrderRows scan(m_window.binding().gridModel(), range.firstRow - 1, range.lastRow - 1, {column});
+    const bool read = scan.read([&](int, const StoredOrderRows& cells) {
+        if (!run.step(done++)) {
+            *stopped = true;
+            return false;
+        }
+        const double value = cells.number(0);
+        size += std::abs(value);
+        // Beyond 2^52 a partial sum could round, and then the order would count again.
+        whole = value == std::trunc(value) && size < 4503599627370496.0;
+        if (!whole)
+            return false;
+        sum += qint64(value);
+        return true;
+    });
+    if (*stopped || !read || !whole)
+        return std::nullopt;
+    return sum;
+}
+
 void TableStatistics::mnuAnzahlBuecher_Click() {
     if (!m_window.binding().isBound())
         return failure(QStringLiteral("mnuAnzahlBuecher"),
                        QStringLiteral("91 Es ist keine Datenbank geöffnet."));
     const data::GridModel& model = m_window.binding().gridModel();
+    const int column = lastColumnHeaded(model, QStringLiteral("Anzahl"), true);
     bool stopped = false;
-    QString error;
-    const std::vector<double> values =
-        columnNumbers(lastColumnHeaded(model, QStringLiteral("Anzahl"), true), &stopped, &error);
-    if (!error.isEmpty())
-        return failure(QStringLiteral("mnuAnzahlBuecher"), error);
+    std::optional<qint64> sum = wholeBookSum(column, &stopped);
     if (stopped)
         return;
-    message(QString::number(values.size()) + QStringLiteral(" Zellen addiert, Ergebnis = ") +
-                platform::vbStr(double(bookSum(values))) + QStringLiteral(" Bücher."),
+    const data::MarkedRange range = countedRows();
+    qsizetype count = std::max(0, range.lastRow - range.firstRow + 1);
+    if (!sum) {
+        QString error;
+        const std::vector<double> values = columnNumbers(column, &stopped, &error);
+        if (!error.isEmpty())
+            return failure(QStringLiteral("mnuAnzahlBuecher"), error);
+        if (stopped)
+            return;
+        sum = bookSum(values);
+        count = qsizetype(values.size());
+    }
+    message(QString::number(count) + QStringLiteral(" Zellen addiert, Ergebnis = ") +
+                platform::vbStr(double(*sum)) + QStringLiteral(" Bücher."),
             QStringLiteral("Bücher zählen"));
 }
 

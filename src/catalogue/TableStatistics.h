@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -54,6 +55,9 @@ private:
     // The leading numbers of one column's cells, like columnCells() but in grid order only where
     // the rows cannot be read in the table's stored order.
     std::vector<double> columnNumbers(int column, bool* stopped, QString* error);
+    // The books' sum where every number is whole (then no order of adding changes the total), read
+    // as stored; empty where a number has a fraction or the rows cannot be read that way.
+    std::optional<qint64> wholeBookSum(int column, bool* stopped);
     QString readError();
     void message(const QString& text, const QString& title);
     void failure(const QString& procedure, const QString& text);

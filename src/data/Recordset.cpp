@@ -58,6 +58,46 @@ QString withoutOrderBy(const QString& sql) {
 }
 } // namespace
 
+QByteArrayView storedText(sqlite3_stmt* row, int column) {
+    if (sqlite3_column_type(row, column) != SQLITE_TEXT)
+        return {};
+    // The text before its length, as the engine's interface asks.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return QByteArrayView(p, sqlite3_column_bytes(row, column));
+}
+
+void appendCellUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool oneLine) {
+    const qsizetype at = out.size();
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+    case SQLITE_BLOB:
+        return;
+    case SQLITE_INTEGER:
+        out += QByteArray::number(qint64(sqlite3_column_int64(row, column)));
+        return;
+    case SQLITE_FLOAT:
+        out += QVariant(sqlite3_column_double(row, column)).toString().toUtf8();
+        return;
+    default: {
+        const QByteArrayView stored = storedText(row, column);
+        if (stored.isValidUtf8())
+            out += stored;
+        else
+            out += QString::fromUtf8(stored).toUtf8();
+    }
+    }
+    if (!oneLine)
+        return;
+    // Bytes below 0x80 never occur inside a UTF-8 sequence, so this is the string's cleaning.
+    char* w = out.data() + at;
+    for (const char* p = w; p != out.constData() + out.size(); ++p) {
+        if (*p == '\b' || *p == '\n')
+            continue;
+        *w++ = *p == '\t' || *p == '\r' ? ' ' : *p;
+    }
+    out.truncate(w - out.constData());
+}
+
 struct Recordset::Block {
     std::vector<QVariantList> rows;
     quint64 lastUse = 0;
@@ -87,6 +127,7 @@ void Recordset::close() {
     m_descending.clear();
     m_count = -1;
     m_table.clear();
+    m_orderedRest.clear();
     m_blobsApart = false;
 }
 
@@ -134,8 +175,8 @@ bool Recordset::open(const QString& recordSource) {
         // through whichever narrow index the engine picks, and put in stored order here.
         const bool ordered = withoutOrderBy(rest).size() != rest.size();
         m_orderKeysAfter = !ordered;
-        QString keySql =
-            QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), keyed ? keyedKeyQuery(rest) : rest);
+        m_orderedRest = keyed ? keyedKeyQuery(rest) : rest;
+        QString keySql = QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), m_orderedRest);
         KeyedFilter filter;
         if (keyed && keyedFilter(rest, &filter)) {
             QStringList cols;
@@ -144,6 +185,7 @@ bool Recordset::open(const QString& recordSource) {
             keySql =
                 QStringLiteral("SELECT %1.rowid, %2 %3").arg(quoted(m_table), cols.join(u','), filter.filter);
             m_walkSql = QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), filter.walk);
+            m_orderedRest.clear();
             m_descending = filter.descending;
         }
         m_keyQuery = std::make_unique<Query>(m_db, keySql, QVariantList{}, true);
@@ -478,6 +520,31 @@ bool Recordset::forEachRecord(const QStringList& fields,
 }
 
 bool Recordset::forEachStoredRow(const QList<int>& fields, const std::function<bool(sqlite3_stmt*)>& visit) {
+    return stepRows(withoutOrderBy(m_rest), fields, visit);
+}
+
+bool Recordset::forEachRowInOrder(int first, int last, const QList<int>& fields,
+                                  const std::function<bool(int, sqlite3_stmt*)>& visit) {
+    if (m_orderedRest.isEmpty() || first < 0 || last < first || !ensureKeys(last))
+        return false;
+    int position = 0;
+    bool same = true;
+    bool stopped = false;
+    const bool read = stepRows(m_orderedRest, fields, [&](sqlite3_stmt* st) {
+        same = sqlite3_column_int64(st, 0) == m_keys[size_t(position)];
+        if (!same)
+            return false;
+        if (position >= first && !visit(position, st)) {
+            stopped = true;
+            return false;
+        }
+        return ++position <= last;
+    });
+    return read && (stopped || (same && position > last));
+}
+
+bool Recordset::stepRows(const QString& fromAndRest, const QList<int>& fields,
+                         const std::function<bool(sqlite3_stmt*)>& visit) {
     if (!m_open || m_materialised || m_table.isEmpty())
         return false;
     QStringList cols{quoted(m_table) + QStringLiteral(".rowid")};
@@ -486,7 +553,7 @@ bool Recordset::forEachStoredRow(const QList<int>& fields, const std::function<b
                      ? quoted(m_table) + u'.' + quoted(m_columns[f])
                      : QStringLiteral("NULL"));
     m_db.clearError();
-    Query q(m_db, QStringLiteral("SELECT %1 %2").arg(cols.join(u','), withoutOrderBy(m_rest)), {}, true);
+    Query q(m_db, QStringLiteral("SELECT %1 %2").arg(cols.join(u','), fromAndRest), {}, true);
     if (!q.isValid()) {
         m_error = m_db.lastError();
         return false;

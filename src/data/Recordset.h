@@ -14,6 +14,8 @@
 #include "data/Database.h"
 #include "data/RowidList.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -24,6 +26,13 @@
 #include <vector>
 
 namespace data {
+
+// A statement's cell as Recordset::text() gives it (Null and pictures as ""), appended as UTF-8,
+// damaged bytes as the string shows them. oneLine: backspaces and LFs dropped, TABs and CRs as
+// blanks, so a line break is one blank.
+void appendCellUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool oneLine = false);
+// A text cell's bytes as stored (valid UTF-8 or not), empty for other kinds of value.
+QByteArrayView storedText(sqlite3_stmt* row, int column);
 
 class Recordset {
 public:
@@ -67,6 +76,14 @@ public:
     // whole-table work that reads the file front to back and keeps the engine's UTF-8. False when
     // the recordset has no base table or the statement fails; `visit` false stops (true returned).
     bool forEachStoredRow(const QList<int>& fields, const std::function<bool(sqlite3_stmt* row)>& visit);
+    // Records first..last (positions) in the recordset's own order, through the statement its
+    // keys came from (a sorted table walks its sort index), each row as forEachStoredRow() gives
+    // it. Every row is checked against the keys: false where the statement's rows differ (ties
+    // the engine orders otherwise, records deleted or added since), where the order is no
+    // statement's (a filter's matches sorted here) or the statement fails; `visit` false stops
+    // (true returned).
+    bool forEachRowInOrder(int first, int last, const QList<int>& fields,
+                           const std::function<bool(int position, sqlite3_stmt* row)>& visit);
 
     // False when the row exists but could not be read (a damaged page, a failing disk), with
     // lastError() saying why: its values are then unknown, not empty.
@@ -89,6 +106,8 @@ private:
     bool ensureKeys(int upToRow);
     void readMatchesInKeyOrder();
     void dropKeyQuery();
+    bool stepRows(const QString& fromAndRest, const QList<int>& fields,
+                  const std::function<bool(sqlite3_stmt*)>& visit);
     Block* blockFor(int row);
     bool loadAllRows();
 
@@ -99,6 +118,7 @@ private:
     QString m_table;
     QString m_selectList;
     QString m_rest;            // FROM .. of the key query as translated, order included
+    QString m_orderedRest;     // FROM .. of the statement giving the keys in record order, if one does
     bool m_blobsApart = false; // pictures read one at a time, not in blocks
     QStringList m_columns;
     QList<bool> m_blobColumn;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTableView>
 
 namespace lending {
@@ -107,18 +108,26 @@ void frmAusleihung::mnuTabelleExport_Click() {
                      kText) == QLatin1String("Nein"))
         return;
     QString text;
+    QByteArray inOrder;
     int count = 0;
+    bool read = false;
     {
         Hourglass wait;
         Redraw off(*m_grid);
         MSFlexGrid1->setFocus();
         EscapeWatch esc(ExportAbbruch);
         const data::MarkedRange r = m_grid->markedRange();
-        for (int row = std::max(r.firstRow, 1); row <= r.lastRow; ++row) {
+        const auto proceed = [this](int done) {
             if (ExportAbbruch)
-                break;
-            if (count % kRowsPerLook == 0)
+                return false;
+            if (done % kRowsPerLook == 0)
                 QCoreApplication::processEvents();
+            return true;
+        };
+        read = exportTextInRecordOrder(*m_model, r, proceed, &inOrder, &count);
+        for (int row = std::max(r.firstRow, 1); !read && row <= r.lastRow; ++row) {
+            if (!proceed(count))
+                break;
             for (int c = r.firstCol; c <= r.lastCol; ++c)
                 text += exportWert(m_grid->textMatrix(0, c), m_grid->textMatrix(row, c)) + u'\t';
             text += QStringLiteral("\r\n");
@@ -126,7 +135,14 @@ void frmAusleihung::mnuTabelleExport_Click() {
         }
         ExportAbbruch = false;
     }
-    QGuiApplication::clipboard()->setText(text);
+    if (read) {
+        // UTF-8 as the clipboard hands it on: no second copy of the text as a string.
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/plain"), inOrder);
+        QGuiApplication::clipboard()->setMimeData(mime);
+    } else {
+        QGuiApplication::clipboard()->setText(text);
+    }
     kit::MsgVemo(this,
                  platform::vbStr(count).trimmed() +
                      QStringLiteral(" markierte Tabellenzeilen in die Zwischenablage exportiert"),

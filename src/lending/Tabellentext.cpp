@@ -2,12 +2,17 @@
 
 #include "lending/LoanStore.h"
 
+#include "data/DataControl.h"
+#include "data/FlexGrid.h"
+#include "data/GridModel.h"
+#include "data/Recordset.h"
 #include "data/Schema.h"
 #include "richtext/RtfPlain.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace lending {
 
@@ -25,6 +30,52 @@ QString exportWert(const QString& header, const QString& cell) {
     // later value of the loan when the text is read back.
     const QString v = bereinigt(header == QLatin1String("Info") ? richtext::rtfPlainText(cell) : cell);
     return v.isEmpty() ? QStringLiteral(" ") : v;
+}
+
+bool exportTextInRecordOrder(const data::GridModel& model, const data::MarkedRange& range,
+                             const std::function<bool(int)>& proceed, QByteArray* text, int* rows) {
+    data::Recordset* rs = model.dataControl() ? model.dataControl()->recordset() : nullptr;
+    const int first = std::max(range.firstRow, 1) - 1;
+    const int last = std::min(range.lastRow, model.rowCount()) - 1;
+    // Rows before the marked ones are read too: worth it only where they are few.
+    if (!rs || last < first || first > last - first + 1)
+        return false;
+    QList<int> fields;
+    QList<bool> info;
+    for (int c = range.firstCol; c <= range.lastCol; ++c) {
+        fields << model.fieldOfColumn(c);
+        info << (model.headerData(c, Qt::Horizontal).toString() == QLatin1String("Info"));
+        if (fields.last() < 0)
+            return false;
+    }
+    QByteArray out;
+    int done = 0;
+    bool same = true;
+    const bool read = rs->forEachRowInOrder(first, last, fields, [&](int row, sqlite3_stmt* st) {
+        same = model.recordRow(row) == row;
+        if (!same || !proceed(done))
+            return false;
+        for (int i = 0; i < fields.size(); ++i) {
+            const int column = i + 1;
+            const qsizetype at = out.size();
+            const QByteArrayView stored = data::storedText(st, column);
+            if (info[i] && stored.contains("{\\rtf"))
+                out += exportWert(QStringLiteral("Info"), QString::fromUtf8(stored)).toUtf8();
+            else
+                data::appendCellUtf8(st, column, out, true);
+            if (out.size() == at)
+                out += ' ';
+            out += '\t';
+        }
+        out += "\r\n";
+        ++done;
+        return true;
+    });
+    if (!read || !same)
+        return false;
+    *text = std::move(out);
+    *rows = done;
+    return true;
 }
 
 namespace {

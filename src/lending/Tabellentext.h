@@ -2,8 +2,15 @@
 // line ended by CR LF, columns in the standard grid order (data::AusleihSpalten).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+namespace data {
+class GridModel;
+struct MarkedRange;
+} // namespace data
 
 namespace lending {
 
@@ -13,6 +20,13 @@ QString bereinigt(const QString& value);
 // One exported value: the Info column's RTF as its plain text, everything cleaned, an empty
 // value as one blank.
 QString exportWert(const QString& header, const QString& cell);
+
+// The export text of the marked rows as exportWert() makes each value, read in one statement
+// where the grid shows its record set's rows in the record set's own order. False where it
+// cannot (the caller then reads the grid cell by cell). `proceed` is asked before each row with
+// the rows done; false ends the text there. *rows: the rows written.
+bool exportTextInRecordOrder(const data::GridModel& model, const data::MarkedRange& range,
+                             const std::function<bool(int done)>& proceed, QByteArray* text, int* rows);
 
 struct TabellentextImport {
     // Values by field index (feldSpalten order), ready to store: empty values as one blank.

@@ -3,6 +3,7 @@
 
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
+#include "catalogue/LetterFilter.h"
 #include "catalogue/MemoText.h"
 #include "catalogue/TableStatistics.h"
 #include "data/DataControl.h"
@@ -13,10 +14,12 @@
 #include "platform/TestSeam.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -46,6 +49,8 @@ private slots:
     void bookSums();
     void countBooks();
     void countBooksInGridOrder();
+    void countBooksCases_data();
+    void countBooksCases();
     void columnSum();
     void countAuthors();
     void authorRuns_data();
@@ -110,6 +115,59 @@ void TestTableCommands::countBooksInGridOrder() {
     platform::enqueueAnswer("Ok");
     viewer.window->menuAction("mnuAnzahlBuecher")->trigger();
     QCOMPARE(onlyBox().value(0), QStringLiteral("3 Zellen addiert, Ergebnis =  2 Bücher."));
+}
+
+void TestTableCommands::countBooksCases_data() {
+    QTest::addColumn<QStringList>("anzahl"); // in the grid's order; stored the other way round
+    QTest::addColumn<int>("firstRow");       // 0: no rows marked
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<QString>("otherProgram");
+    QTest::addColumn<QString>("shown");
+    const QString whole = QStringLiteral("%1 Zellen addiert, Ergebnis = %2 Bücher.");
+    QTest::newRow("whole, text and empty")
+        << QStringList{"2", "3 Stück", "", "x", "2.0"} << 0 << 0 << "" << whole.arg(5).arg(" 7");
+    QTest::newRow("halves in the grid's order")
+        << QStringList{"1", "2.5"} << 0 << 0 << "" << whole.arg(2).arg(" 4");
+    QTest::newRow("fractions after whole ones")
+        << QStringList{"3", "0.4", "0.4", "0.4"} << 0 << 0 << "" << whole.arg(4).arg(" 3");
+    QTest::newRow("negative") << QStringList{"-3", "1"} << 0 << 0 << "" << whole.arg(2).arg("-2");
+    QTest::newRow("hexadecimal, blanks, exponent")
+        << QStringList{"&H10", " 1 2", "1E3"} << 0 << 0 << "" << whole.arg(3).arg(" 1028");
+    QTest::newRow("marked part") << QStringList{"1", "2", "4", "8"} << 2 << 3 << "" << whole.arg(2).arg(" 6");
+    QTest::newRow("marked part with a half")
+        << QStringList{"1", "0.5", "4", "8"} << 1 << 3 << "" << whole.arg(3).arg(" 6");
+    QTest::newRow("deleted since") << QStringList{"1", "2", "4"} << 0 << 0 << "delete"
+                                   << whole.arg(3).arg(" 5");
+    QTest::newRow("added since") << QStringList{"1", "2"} << 0 << 0 << "add" << whole.arg(2).arg(" 3");
+}
+
+void TestTableCommands::countBooksCases() {
+    QFETCH(QStringList, anzahl);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(QString, otherProgram);
+    QFETCH(QString, shown);
+    CatalogueFixture fx;
+    QList<QVariantMap> books;
+    for (int i = int(anzahl.size()) - 1; i >= 0; --i)
+        books << book(QString(QChar('A' + i)), QString::number(i), {{"Anzahl", anzahl[i]}});
+    const QString file = fx.makeCatalogue(fx.root() + "n.mdb", books);
+    ShownViewer viewer(file);
+    Buchbox& w = *viewer.window;
+    if (firstRow > 0) {
+        w.binding().grid().setRow(firstRow);
+        w.binding().grid().setRowSel(lastRow);
+    }
+    if (!otherProgram.isEmpty()) {
+        data::Database other;
+        QVERIFY(other.open(file));
+        QVERIFY(otherProgram == "delete"
+                    ? other.execute("delete from Buch where Autor = 'B'")
+                    : other.execute("insert into Buch (Autor, Anzahl) values ('AA', '100')"));
+    }
+    platform::enqueueAnswer("Ok");
+    w.menuAction("mnuAnzahlBuecher")->trigger();
+    QCOMPARE(onlyBox().value(0), shown);
 }
 
 void TestTableCommands::columnSum() {
@@ -264,11 +322,22 @@ QString cellByCell(const data::GridModel& model, const data::MarkedRange& range)
 
 // Stored out of the grid's order, with the cells an export can stumble over.
 QList<QVariantMap> exportBooks() {
-    return {book("Ohm", "Zeile\r\nzwei",
-                 {{"Info", "{\\rtf1\\ansi Erste\\par Zweite\\tab Spalte}"}, {"Verlag", "Tab\there"}}),
-            book("Äbi", "Umlaute öß", {{"Buchtext", "plain\r\ntext\x08"}, {"Preis", QVariant()}}),
-            book("Bauer", QString(), {{"Info", "kein RTF\tmit Tab"}, {"Stichworte", "{\\rtf1 roh}"}}),
-            book("", "ohne Autor", {{"Anzahl", "3"}})};
+    return {
+        book("Ohm", "Zeile\r\nzwei",
+             {{"Info", "{\\rtf1\\ansi Erste\\par Zweite\\tab Spalte}"}, {"Verlag", "Tab\there"}}),
+        book("Äbi", "Umlaute öß", {{"Buchtext", "plain\r\ntext\x08"}, {"Preis", QVariant()}}),
+        book("Bauer", QString(), {{"Info", "kein RTF\tmit Tab"}, {"Stichworte", "{\\rtf1 roh}"}}),
+        book("", "ohne Autor", {{"Anzahl", "3"}}),
+        book("Bauer", "Zweiter Band", {{"Buchtext", "{\\rtf1\\ansi Band\\par zwei}"}, {"Anzahl", "2.5"}})};
+}
+
+// Cells the engine holds otherwise than a typed text: damaged UTF-8 and numbers.
+void storeOddCells(const QString& file) {
+    data::Database db;
+    QVERIFY(db.open(file));
+    QVERIFY(db.execute("update Buch set Verlag = cast(x'4bc3284d' as text), Info = cast(x'ff0a41' as text) "
+                       "where rowid = 3"));
+    QVERIFY(db.execute("update Buch set Seiten = 12, Preis = 0.1 where rowid = 1"));
 }
 } // namespace
 
@@ -278,14 +347,37 @@ void TestTableCommands::exportFollowsTheGrid_data() {
     QTest::addColumn<int>("firstRow");
     QTest::addColumn<int>("lastRow");
     QTest::addColumn<QString>("hidden");
+    QTest::addColumn<QString>("table"); // how the grid got its rows
     QTest::newRow("whole rows") << ""
-                                << "" << 1 << 4 << "";
+                                << "" << 1 << 5 << ""
+                                << "";
     QTest::newRow("middle rows, Info to Buchtext") << "Info"
-                                                   << "Buchtext" << 2 << 3 << "";
+                                                   << "Buchtext" << 2 << 3 << ""
+                                                   << "";
     QTest::newRow("one row") << "Autor"
-                             << "Titel" << 3 << 3 << "";
+                             << "Titel" << 3 << 3 << ""
+                             << "";
+    QTest::newRow("last rows only") << ""
+                                    << "" << 4 << 5 << ""
+                                    << "";
     QTest::newRow("hidden column inside") << ""
-                                          << "" << 1 << 4 << "Verlag";
+                                          << "" << 1 << 5 << "Verlag"
+                                          << "";
+    QTest::newRow("sorted by a header click") << ""
+                                              << "" << 1 << 5 << ""
+                                              << "Titel";
+    QTest::newRow("sorted by a column with ties") << ""
+                                                  << "" << 1 << 5 << ""
+                                                  << "Verlag";
+    QTest::newRow("letter table") << ""
+                                  << "" << 1 << 2 << ""
+                                  << "letter";
+    QTest::newRow("author count") << ""
+                                  << "" << 1 << 4 << ""
+                                  << "authors";
+    QTest::newRow("a book added since") << ""
+                                        << "" << 1 << 5 << ""
+                                        << "added";
 }
 
 void TestTableCommands::exportFollowsTheGrid() {
@@ -294,11 +386,33 @@ void TestTableCommands::exportFollowsTheGrid() {
     QFETCH(int, firstRow);
     QFETCH(int, lastRow);
     QFETCH(QString, hidden);
+    QFETCH(QString, table);
     CatalogueFixture fx;
-    ShownViewer viewer(fx.makeCatalogue(fx.root() + "g.mdb", exportBooks()));
+    const QString file = fx.makeCatalogue(fx.root() + "g.mdb", exportBooks());
+    storeOddCells(file);
+    ShownViewer viewer(file);
     Buchbox& w = *viewer.window;
     data::FlexGrid& grid = w.binding().grid();
     const data::GridModel& model = w.binding().gridModel();
+    if (table == "letter") {
+        w.chkTabelle->click();
+        QTest::mouseClick(w.ButtonAlpabeth['B' - 'A'], Qt::LeftButton);
+        QCOMPARE(model.rowCount(), 2);
+    } else if (table == "authors") {
+        platform::enqueueAnswer("Ok");
+        w.menuAction("mnuAnzahlAutoren")->trigger();
+        QCOMPARE(model.rowCount(), 4);
+        kit::clearMsgVemoCalls();
+    } else if (table == "added") {
+        data::Database other;
+        QVERIFY(other.open(file));
+        QVERIFY(other.execute("insert into Buch (Autor, Titel) values ('Bauer', 'Neu')"));
+    } else if (!table.isEmpty()) {
+        const int k = model.columnOfField(table);
+        w.letters().headerClicked(k);
+        w.letters().headerClicked(k); // the second click sorts the other way
+        QVERIFY(w.binding().Data1().recordSource().contains("order by " + table));
+    }
     if (!hidden.isEmpty())
         grid.setColWidth(model.columnOfField(hidden), 0);
     int a = from.isEmpty() ? 0 : model.columnOfField(from);

@@ -60,6 +60,8 @@ private slots:
     void cleanup() { QVERIFY2(platform::takeAnswer() == std::nullopt, "an answer was left unused"); }
     void roundTripOfAThousandLoans();
     void exportedValues();
+    void exportFollowsTheGrid_data();
+    void exportFollowsTheGrid();
     void copyWithHeader();
     void questionsStopAtNoOrExit_data();
     void questionsStopAtNoOrExit();
@@ -152,6 +154,69 @@ void TestLendingClipboard::exportedValues() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("Roth Eva\t\r\n"));
     QCOMPARE(kit::msgVemoCalls().last().text,
              QString("1 markierte Tabellenzeilen in die Zwischenablage exportiert"));
+}
+
+void TestLendingClipboard::exportFollowsTheGrid_data() {
+    QTest::addColumn<QString>("table"); // the menu entry that filled the grid, "" as opened
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow"); // 0: the last row
+    QTest::addColumn<int>("firstCol");
+    QTest::addColumn<int>("lastCol"); // -1: the last column
+    QTest::addColumn<bool>("deletedSince");
+    QTest::newRow("as opened, ties in the order") << "" << 1 << 0 << 0 << -1 << false;
+    QTest::newRow("all loans by name") << "mnuAlleDatenAnzeigen" << 1 << 0 << 0 << -1 << false;
+    QTest::newRow("some rows and columns") << "mnuAlleDatenAnzeigen" << 3 << 7 << 2 << 15 << false;
+    QTest::newRow("a loan deleted since") << "" << 1 << 0 << 0 << -1 << true;
+}
+
+void TestLendingClipboard::exportFollowsTheGrid() {
+    QFETCH(QString, table);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(int, firstCol);
+    QFETCH(int, lastCol);
+    QFETCH(bool, deletedSince);
+    LendingFixture fx;
+    QList<QVariantMap> rows = loans(12);
+    rows[1]["Info"] = "{\\rtf1\\ansi Zeile1\\par Zeile2\\tab Ende}";
+    rows[2]["Info"] = "kein RTF\r\nmit Umbruch";
+    rows[4]["Name"] = "";
+    rows[5].remove("Ort");
+    const QString path = fx.makeLending(fx.root() + "Verein.mdb", rows);
+    {
+        data::Database db;
+        QVERIFY(db.open(path));
+        QVERIFY(db.execute("update Ausleihtabelle set Ort = cast(x'4bc3284d' as text) where rowid = 7"));
+    }
+    Desk d(fx, path);
+    if (!table.isEmpty())
+        run(*d.window, table.toLatin1().constData());
+    data::FlexGrid& g = d.window->grid();
+    QVERIFY(g.rows() > 10);
+    g.setRow(firstRow);
+    g.setRowSel(lastRow > 0 ? lastRow : g.rows() - 1);
+    g.setCol(firstCol);
+    g.setColSel(lastCol >= 0 ? lastCol : g.cols() - 1);
+    if (deletedSince) {
+        data::Database db;
+        QVERIFY(db.open(d.path));
+        QVERIFY(db.execute("delete from Ausleihtabelle where rowid = 4"));
+    }
+    // What the grid shows, cell by cell.
+    QString expected;
+    const data::MarkedRange r = g.markedRange();
+    for (int row = r.firstRow; row <= r.lastRow; ++row) {
+        for (int c = r.firstCol; c <= r.lastCol; ++c)
+            expected += lending::exportWert(g.textMatrix(0, c), g.textMatrix(row, c)) + '\t';
+        expected += "\r\n";
+    }
+    QVERIFY(expected.contains("Zeile1 Zeile2 Ende") || r.firstRow > 1);
+    answer({"Ok", "Ja", "Ok"});
+    run(*d.window, "mnuTabelleExport");
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QCOMPARE(kit::msgVemoCalls().last().text,
+             QString("%1 markierte Tabellenzeilen in die Zwischenablage exportiert")
+                 .arg(r.lastRow - r.firstRow + 1));
 }
 
 void TestLendingClipboard::copyWithHeader() {
