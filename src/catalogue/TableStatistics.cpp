@@ -122,11 +122,12 @@ namespace {
 // A memo cell as memoCellText() gives it, appended as UTF-8; only RTF goes through a string.
 void appendMemoUtf8(sqlite3_stmt* row, int column, QByteArray& out) {
     const QByteArrayView stored = data::storedText(row, column);
-    if (stored.contains("{\\rtf")) {
+    if (stored.isEmpty())
+        data::appendCellUtf8(row, column, out, true); // Null or a number
+    else if (stored.contains(QByteArrayView("{\\rtf", 5)))
         out += memoCellText(QString::fromUtf8(stored)).toUtf8();
-        return;
-    }
-    data::appendCellUtf8(row, column, out, true);
+    else
+        data::appendTextUtf8(stored, out, true);
 }
 
 // Room for all rows once some are in, so that growing does not hold the text twice over.

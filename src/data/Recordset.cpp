@@ -66,8 +66,25 @@ QByteArrayView storedText(sqlite3_stmt* row, int column) {
     return QByteArrayView(p, sqlite3_column_bytes(row, column));
 }
 
-void appendCellUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool oneLine) {
+void appendTextUtf8(QByteArrayView stored, QByteArray& out, bool oneLine) {
     const qsizetype at = out.size();
+    if (stored.isValidUtf8())
+        out += stored;
+    else
+        out += QString::fromUtf8(stored).toUtf8();
+    if (!oneLine)
+        return;
+    // Bytes below 0x80 never occur inside a UTF-8 sequence, so this is the string's cleaning.
+    char* w = out.data() + at;
+    for (const char* p = w; p != out.constData() + out.size(); ++p) {
+        if (*p == '\b' || *p == '\n')
+            continue;
+        *w++ = *p == '\t' || *p == '\r' ? ' ' : *p;
+    }
+    out.truncate(w - out.constData());
+}
+
+void appendCellUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool oneLine) {
     switch (sqlite3_column_type(row, column)) {
     case SQLITE_NULL:
     case SQLITE_BLOB:
@@ -79,23 +96,10 @@ void appendCellUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool oneLine
         out += QVariant(sqlite3_column_double(row, column)).toString().toUtf8();
         return;
     default: {
-        const QByteArrayView stored = storedText(row, column);
-        if (stored.isValidUtf8())
-            out += stored;
-        else
-            out += QString::fromUtf8(stored).toUtf8();
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        appendTextUtf8(QByteArrayView(p, sqlite3_column_bytes(row, column)), out, oneLine);
     }
     }
-    if (!oneLine)
-        return;
-    // Bytes below 0x80 never occur inside a UTF-8 sequence, so this is the string's cleaning.
-    char* w = out.data() + at;
-    for (const char* p = w; p != out.constData() + out.size(); ++p) {
-        if (*p == '\b' || *p == '\n')
-            continue;
-        *w++ = *p == '\t' || *p == '\r' ? ' ' : *p;
-    }
-    out.truncate(w - out.constData());
 }
 
 struct Recordset::Block {

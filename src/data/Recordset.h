@@ -33,6 +33,8 @@ namespace data {
 void appendCellUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool oneLine = false);
 // A text cell's bytes as stored (valid UTF-8 or not), empty for other kinds of value.
 QByteArrayView storedText(sqlite3_stmt* row, int column);
+// Stored text bytes appended as appendCellUtf8() appends a text cell.
+void appendTextUtf8(QByteArrayView stored, QByteArray& out, bool oneLine = false);
 
 class Recordset {
 public:

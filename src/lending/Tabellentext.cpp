@@ -58,8 +58,8 @@ bool exportTextInRecordOrder(const data::GridModel& model, const data::MarkedRan
         for (int i = 0; i < fields.size(); ++i) {
             const int column = i + 1;
             const qsizetype at = out.size();
-            const QByteArrayView stored = data::storedText(st, column);
-            if (info[i] && stored.contains("{\\rtf"))
+            const QByteArrayView stored = info[i] ? data::storedText(st, column) : QByteArrayView();
+            if (stored.contains(QByteArrayView("{\\rtf", 5)))
                 out += exportWert(QStringLiteral("Info"), QString::fromUtf8(stored)).toUtf8();
             else
                 data::appendCellUtf8(st, column, out, true);
