@@ -44,7 +44,13 @@ public:
     bool step(int done) {
         if ((done & 1023) != 0)
             return true;
-        if (!m_dialog && m_timer.elapsed() > 400) {
+        // The window is painted a few times a second: painting it every few rows costs more
+        // than a large table's reading.
+        const qint64 now = m_timer.elapsed();
+        if (now - m_shown < 100)
+            return !m_dialog || !m_dialog->wasCanceled();
+        m_shown = now;
+        if (!m_dialog && now > 400) {
             m_dialog = new QProgressDialog(m_text, QStringLiteral("Abbrechen"), 0, m_total, m_owner);
             m_dialog->setWindowTitle(QStringLiteral("Bitte warten"));
             m_dialog->setWindowModality(Qt::WindowModal);
@@ -64,6 +70,7 @@ private:
     QString m_text;
     int m_total = 0;
     QProgressDialog* m_dialog = nullptr;
+    qint64 m_shown = 0;
 };
 
 int lastColumnHeaded(const data::GridModel& model, const QString& caption, bool last) {
