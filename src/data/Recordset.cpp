@@ -143,6 +143,8 @@ bool Recordset::open(const QString& recordSource) {
                 cols << quoted(m_table) + u'.' + quoted(c);
             keySql =
                 QStringLiteral("SELECT %1.rowid, %2 %3").arg(quoted(m_table), cols.join(u','), filter.filter);
+            if (!filter.readOrder.isEmpty() && readsInIndexOrder(m_db, keySql + filter.readOrder))
+                keySql += filter.readOrder;
             m_walkSql = QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), filter.walk);
             m_descending = filter.descending;
         }
