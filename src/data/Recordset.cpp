@@ -261,9 +261,15 @@ bool Recordset::ensureKeys(int upToRow) {
 
 // A filter's matches in German order. Few are sorted here by their text (read with the filter,
 // from the front of the row); many by walking the whole table's key index and keeping the
-// matches, which costs less than comparing most of the table's rows pairwise.
+// matches, which costs less than comparing a large share of the table's rows pairwise.
 void Recordset::readMatchesInKeyOrder() {
-    constexpr size_t kSortHere = 32768;
+    // The table's size by its highest rowid, found at the end of its tree.
+    const DbError before = m_db.lastError();
+    const qint64 tableRows =
+        m_db.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(m_table))).toLongLong();
+    if (!before.isError())
+        m_db.clearError();
+    const size_t kSortHere = size_t(qMax<qint64>(32768, tableRows / 8));
     struct Match {
         qint64 id;
         QByteArray text[2];
