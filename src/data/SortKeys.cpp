@@ -538,7 +538,14 @@ bool keyedFilter(const QString& rest, KeyedFilter* out) {
 }
 
 bool readsInIndexOrder(Database& db, const QString& sql) {
+    // Only a question about speed: a statement the engine refuses leaves no error behind.
+    const bool hadError = db.lastError().isError();
     Query plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {}, true);
+    if (!plan.isValid()) {
+        if (!hadError)
+            db.clearError();
+        return false;
+    }
     bool index = false;
     while (plan.next()) {
         const QString step = plan.text(3);
