@@ -58,8 +58,13 @@ void report(const char* what, double window, double shell, const QString& sql = 
         std::printf("   %s %lld / %lld", rows.label, static_cast<long long>(rows.window),
                     static_cast<long long>(rows.shell));
     std::printf("\n");
-    if (!sql.isEmpty())
+    if (!sql.isEmpty()) {
+        // The window's statement, and where it reads otherwise, the shell's form of it.
         std::printf("    %s\n", qPrintable(sql.left(160)));
+        const QString plain = bench::shellForm(sql);
+        if (shell >= 0 && plain != sql)
+            std::printf("    sqlite3: %s\n", qPrintable(plain.left(160)));
+    }
     std::fflush(stdout);
 }
 
