@@ -50,6 +50,19 @@ double shellMs(const QString& db, const QString& sql, bool translate) {
     return median(runs);
 }
 
+qint64 shellRows(const QString& db, const QString& sql, bool translate) {
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), db});
+    if (!p.waitForStarted(5000))
+        return -1;
+    p.write("select count(*) from (" + (translate ? shellForm(sql) : sql).toUtf8() + ");\n");
+    p.closeWriteChannel();
+    p.waitForFinished(600000);
+    bool ok = false;
+    const qint64 n = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toLongLong(&ok);
+    return ok ? n : -1;
+}
+
 double windowMs(int runs, const std::function<void()>& prepare, const std::function<void()>& step) {
     std::vector<double> v;
     for (int i = 0; i < runs; ++i) {

@@ -15,6 +15,9 @@ QString shellForm(const QString& jet);
 // nowhere; -1 when the shell is absent. `jet` is translated with shellForm() unless told not to.
 double shellMs(const QString& db, const QString& jet, bool translate = true);
 
+// Rows the shell finds for the statement (translated as for shellMs), -1 when it cannot say.
+qint64 shellRows(const QString& db, const QString& jet, bool translate = true);
+
 // Median over runs of one step as the user sees it: the command and the events it leaves.
 double windowMs(int runs, const std::function<void()>& prepare, const std::function<void()>& step);
 

@@ -42,13 +42,29 @@ namespace {
 using bench::shellMs;
 using bench::windowMs;
 
-void report(const char* what, double window, double shell, const QString& sql = {}) {
+// Rows found beside the times: the window's and the shell's must be the same result.
+struct Rows {
+    qint64 window = -1;
+    qint64 shell = -1;
+    const char* label = "rows"; // window / shell
+};
+
+void report(const char* what, double window, double shell, const QString& sql = {}, Rows rows = {}) {
     if (shell >= 0)
-        std::printf("%-34s window %8.1f ms   sqlite3 %8.1f ms\n", what, window, shell);
+        std::printf("%-34s window %8.1f ms   sqlite3 %8.1f ms", what, window, shell);
     else
-        std::printf("%-34s window %8.1f ms\n", what, window);
-    if (!sql.isEmpty())
+        std::printf("%-34s window %8.1f ms", what, window);
+    if (rows.window >= 0 || rows.shell >= 0)
+        std::printf("   %s %lld / %lld", rows.label, static_cast<long long>(rows.window),
+                    static_cast<long long>(rows.shell));
+    std::printf("\n");
+    if (!sql.isEmpty()) {
+        // The window's statement, and where it reads otherwise, the shell's form of it.
         std::printf("    %s\n", qPrintable(sql.left(160)));
+        const QString plain = bench::shellForm(sql);
+        if (shell >= 0 && plain != sql)
+            std::printf("    sqlite3: %s\n", qPrintable(plain.left(160)));
+    }
     std::fflush(stdout);
 }
 
@@ -115,6 +131,9 @@ int main(int argc, char* argv[]) {
     };
 
     auto shell = [&](const QString& sql) { return withShell ? shellMs(db, sql) : -1.0; };
+    auto rows = [&](const QString& sql) {
+        return Rows{data1.recordCount(), withShell ? bench::shellRows(db, sql) : -1};
+    };
 
     // Header click on the title column, ascending then descending.
     if (want("header sort")) {
@@ -124,7 +143,7 @@ int main(int argc, char* argv[]) {
                 titel = k;
         const double sort = windowMs(runs, nullptr, [&] { window.letters().headerClicked(titel); });
         report("header sort (Titel)", sort, shell("select * from Buch order by Titel ASC"),
-               data1.recordSource());
+               data1.recordSource(), rows("select * from Buch order by Titel ASC"));
     }
 
     // Letter table for M on the author; scroll mode to S.
@@ -132,7 +151,8 @@ int main(int argc, char* argv[]) {
         window.chkTabelle->setChecked(true);
         const double letter =
             windowMs(runs, nullptr, [&] { window.letters().ButtonAlpabeth_MouseUp('M' - 'A'); });
-        report("letter filter (M, Autor)", letter, shell(data1.recordSource()), data1.recordSource());
+        report("letter filter (M, Autor)", letter, shell(data1.recordSource()), data1.recordSource(),
+               rows(data1.recordSource()));
         window.chkTabelle->setChecked(false);
     }
     if (want("letter scroll")) {
@@ -154,7 +174,7 @@ int main(int argc, char* argv[]) {
         const QString columnSql = state.SuchSql;
         const double column =
             windowMs(runs, reload, [&] { window.searches().showQuery(columnSql, "bench"); });
-        report("column search (Titel)", column, shell(columnSql), columnSql);
+        report("column search (Titel)", column, shell(columnSql), columnSql, rows(columnSql));
     }
     if (want("column search (all 25 columns)")) {
         {
@@ -164,7 +184,7 @@ int main(int argc, char* argv[]) {
         }
         const QString allSql = state.SuchSql;
         const double all = windowMs(runs, reload, [&] { window.searches().showQuery(allSql, "bench"); });
-        report("column search (all 25 columns)", all, shell(allSql));
+        report("column search (all 25 columns)", all, shell(allSql), {}, rows(allSql));
     }
 
     // Multi-term search: author and publisher.
@@ -178,7 +198,7 @@ int main(int argc, char* argv[]) {
         }
         const QString multiSql = state.SuchSql;
         const double multi = windowMs(runs, reload, [&] { window.searches().showQuery(multiSql, "bench"); });
-        report("multi-term search (Autor, Verlag)", multi, shell(multiSql), multiSql);
+        report("multi-term search (Autor, Verlag)", multi, shell(multiSql), multiSql, rows(multiSql));
     }
 
     // Full-text search from the top: a hit near, a hit far, none. Beside it the shell's LIKE over
@@ -202,15 +222,18 @@ int main(int argc, char* argv[]) {
         const QString like = QStringLiteral("select rowid from Buch where ") +
                              gridColumns.join(QStringLiteral(" like '%%1%' or ").arg(QLatin1String(term))) +
                              QStringLiteral(" like '%%1%'").arg(QLatin1String(term));
-        report(what, ms, withShell ? shellMs(db, like, false) : -1.0,
-               like.left(100) + QStringLiteral(" ..."));
+        // The window finds one row (its grid row is shown); the shell every row holding the term.
+        report(what, ms, withShell ? shellMs(db, like, false) : -1.0, like.left(100) + QStringLiteral(" ..."),
+               Rows{window.fullText().SuchZeile - 1, withShell ? bench::shellRows(db, like, false) : -1,
+                    "hit in grid row (0: none) / rows holding it"});
     }
 
     // Reopening the catalogue from the recent list.
     if (want("reopen")) {
         window.files().OrdnerMenuPfad(db);
         const double reopen = windowMs(runs, nullptr, [&] { window.files().mnuOrdner_Click(0); });
-        report("reopen from recent list", reopen, shell(catalogue::CatalogueBinding::kDefaultRecordSource));
+        report("reopen from recent list", reopen, shell(catalogue::CatalogueBinding::kDefaultRecordSource),
+               {}, rows(catalogue::CatalogueBinding::kDefaultRecordSource));
     }
     return 0;
 }

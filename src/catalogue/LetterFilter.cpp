@@ -151,17 +151,30 @@ int LetterFilter::booksBeforeLetter(QChar upper, int c) {
     const QRegularExpressionMatch m = order.match(keyed);
     if (!m.hasMatch())
         return -1;
-    // A text beginning with the letter sorts after the letter alone; empty ones come first.
-    data::Query q(
-        *db,
-        QStringLiteral("SELECT count(*) FROM (SELECT \"Buch\".\"%1\" AS k %2) WHERE k < ? OR k IS NULL")
-            .arg(key, keyed.left(m.capturedStart())),
-        {data::germanSortKey(QString(upper))}, true);
-    if (!q.isValid() || !q.next()) {
+    // A text beginning with the letter sorts after the letter alone; empty ones come first. The
+    // grid is in the key's order, so the first book not before the letter is found by halving
+    // the grid's rows, each a look at one book's key, instead of counting the books before.
+    const QByteArray letterKey = data::germanSortKey(QString(upper));
+    data::Query q(*db, QStringLiteral("SELECT \"%1\" FROM \"Buch\" WHERE rowid = ?").arg(key), {}, true);
+    bool ok = q.isValid();
+    auto beforeLetter = [&](int position) {
+        const qint64 id = rs->rowid(position);
+        ok = ok && id >= 0 && q.reset() && q.bind({id}) && q.next();
+        return ok && (q.isNull(0) || q.value(0).toByteArray() < letterKey);
+    };
+    int low = 0, high = rs->recordCount();
+    while (ok && low < high) {
+        const int middle = low + (high - low) / 2;
+        if (beforeLetter(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (!ok) {
         db->clearError();
         return -1;
     }
-    return int(q.int64(0));
+    return low;
 }
 
 int LetterFilter::firstRowStartingWith(QChar upper, int c) {

@@ -190,18 +190,28 @@ qint64 Database::resultMemoryLimit() {
     return g_resultMemoryLimit;
 }
 
+namespace {
+// A limited step runs; its clock starts at the engine's first progress call, so a step that
+// returns a row at once (most of a long walk) never reads the clock.
+constexpr qint64 kStepArmed = -1;
+} // namespace
+
 int Database::onEngineProgress(void* self) {
-    const qint64 deadline = static_cast<Database*>(self)->m_stepDeadline;
-    return deadline > 0 && steadyMs() > deadline ? 1 : 0;
+    auto* db = static_cast<Database*>(self);
+    if (db->m_stepDeadline == kStepArmed) {
+        db->m_stepDeadline = steadyMs() + g_statementTimeLimitMs;
+        return 0;
+    }
+    return db->m_stepDeadline > 0 && steadyMs() > db->m_stepDeadline ? 1 : 0;
 }
 
 int Database::limitedStep(sqlite3_stmt* stmt) {
     // A step inside a step (an engine function reading the database) keeps the outer deadline.
     // Writing statements run to their end: a large update is slow, never endless, and stopping
     // it would only undo it.
-    if (m_stepDeadline > 0 || g_statementTimeLimitMs <= 0 || !sqlite3_stmt_readonly(stmt))
+    if (m_stepDeadline != 0 || g_statementTimeLimitMs <= 0 || !sqlite3_stmt_readonly(stmt))
         return sqlite3_step(stmt);
-    m_stepDeadline = steadyMs() + g_statementTimeLimitMs;
+    m_stepDeadline = kStepArmed;
     const int rc = sqlite3_step(stmt);
     m_stepDeadline = 0;
     return rc;

@@ -129,7 +129,7 @@ private:
     bool m_readOnly = false;
     int m_sortKeyState = -1;
     DbError m_error;
-    qint64 m_stepDeadline = 0; // on the steady clock in ms; 0 while no limited step runs
+    qint64 m_stepDeadline = 0; // on the steady clock in ms; 0 while no limited step runs, -1 not yet timed
 };
 
 // One prepared statement. Text is translated from the Jet dialect unless raw.

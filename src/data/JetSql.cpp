@@ -447,6 +447,8 @@ struct CompiledLike {
     QList<Token> tokens;
     enum Shape { General, Contains, Prefix } shape = General;
     QByteArray needle; // folded
+    // General patterns: their longest run of ASCII letters, which a matching text must hold
+    QByteArray run;
 };
 
 namespace {
@@ -505,7 +507,7 @@ bool mayFoldToAscii(const uchar* s, qsizetype n) {
 } // namespace
 
 void* compileLikeForEngine(const QString& pattern) {
-    auto* c = new CompiledLike{compile(pattern), CompiledLike::General, {}};
+    auto* c = new CompiledLike{compile(pattern), CompiledLike::General, {}, {}};
     const QList<Token>& t = c->tokens;
     const qsizetype n = t.size();
     const bool starAtEnd = n >= 2 && t.last().kind == Token::Star;
@@ -518,7 +520,20 @@ void* compileLikeForEngine(const QString& pattern) {
         c->shape = starAtStart ? CompiledLike::Contains : CompiledLike::Prefix;
         for (qsizetype i = from; i < n - 1; ++i)
             c->needle += char(t[i].ch);
+        return c;
     }
+    QByteArray run;
+    for (const Token& k : t) {
+        if (k.kind == Token::Literal && k.ch < 0x80) {
+            run += char(k.ch);
+            continue;
+        }
+        if (run.size() > c->run.size())
+            c->run = run;
+        run.clear();
+    }
+    if (run.size() > c->run.size())
+        c->run = run;
     return c;
 }
 void freeLikeForEngine(void* p) {
@@ -533,6 +548,8 @@ bool matchLikeForEngine(void* compiled, const char* v, qsizetype n) {
             return true;
         if (!mayFoldToAscii(s, n))
             return false;
+    } else if (!c->run.isEmpty() && !containsFolded(s, n, c->run) && !mayFoldToAscii(s, n)) {
+        return false;
     }
     return likeMatch(c->tokens, n, [&](qsizetype i, int* len) { return decodeUtf8(s, n, i, len); });
 }

@@ -188,6 +188,8 @@ bool Recordset::open(const QString& recordSource) {
                 cols << quoted(m_table) + u'.' + quoted(c);
             keySql =
                 QStringLiteral("SELECT %1.rowid, %2 %3").arg(quoted(m_table), cols.join(u','), filter.filter);
+            if (!filter.readOrder.isEmpty() && readsInIndexOrder(m_db, keySql + filter.readOrder))
+                keySql += filter.readOrder;
             m_walkSql = QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), filter.walk);
             m_orderedRest.clear();
             m_descending = filter.descending;
@@ -305,9 +307,15 @@ bool Recordset::ensureKeys(int upToRow) {
 
 // A filter's matches in German order. Few are sorted here by their text (read with the filter,
 // from the front of the row); many by walking the whole table's key index and keeping the
-// matches, which costs less than comparing most of the table's rows pairwise.
+// matches, which costs less than comparing a large share of the table's rows pairwise.
 void Recordset::readMatchesInKeyOrder() {
-    constexpr size_t kSortHere = 32768;
+    // The table's size by its highest rowid, found at the end of its tree.
+    const DbError before = m_db.lastError();
+    const qint64 tableRows =
+        m_db.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(m_table))).toLongLong();
+    if (!before.isError())
+        m_db.clearError();
+    const size_t kSortHere = size_t(qMax<qint64>(32768, tableRows / 8));
     struct Match {
         qint64 id;
         QByteArray text[2];

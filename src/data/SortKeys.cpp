@@ -392,6 +392,69 @@ int orderByAt(const QString& sql) {
 
 namespace {
 
+// Whether one of the conditions joined by AND at the top of a WHERE clause names no column but
+// `column` (so the engine can test it on an index entry before it fetches the row). Only for the
+// read order: a wrong answer costs time, never rows.
+bool testsColumnAlone(const QString& where, const QString& column) {
+    static const QStringList kWords = {"like",    "not",     "is",  "null", "glob", "escape", "between",
+                                       "collate", "deutsch", "asc", "desc", "or",   "true",   "false"};
+    bool named = false, other = false;
+    int depth = 0;
+    auto endTerm = [&] {
+        const bool alone = named && !other;
+        named = other = false;
+        return alone;
+    };
+    auto name = [&](const QString& n) {
+        if (n.compare(column, Qt::CaseInsensitive) == 0)
+            named = true;
+        else
+            other = true;
+    };
+    const qsizetype n = where.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = where[i];
+        if (c == u'\'') { // literal, '' inside
+            ++i;
+            while (i < n && !(where[i] == u'\'' && (i + 1 >= n || where[i + 1] != u'\'')))
+                i += where[i] == u'\'' ? 2 : 1;
+            ++i;
+        } else if (c == u'"' || c == u'[' || c == u'`') {
+            const QChar close = c == u'[' ? u']' : c;
+            const qsizetype end = where.indexOf(close, i + 1);
+            if (end < 0)
+                return false;
+            if (where.mid(end + 1).trimmed().startsWith(u'.')) // a table's name
+                i = end + 1;
+            else
+                name(where.mid(i + 1, end - i - 1));
+            i = end + 1;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype end = i;
+            while (end < n && (where[end].isLetterOrNumber() || where[end] == u'_' || where[end] == u'$'))
+                ++end;
+            const QString word = where.mid(i, end - i);
+            const QString after = where.mid(end).trimmed();
+            if (word.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0 && depth == 0) {
+                if (endTerm())
+                    return true;
+            } else if (after.startsWith(u'(')) {
+                other = true; // a function or a subquery
+            } else if (!after.startsWith(u'.') && !kWords.contains(word, Qt::CaseInsensitive)) {
+                name(word);
+            }
+            i = end;
+        } else {
+            if (c == u'(')
+                ++depth;
+            else if (c == u')')
+                --depth;
+            ++i;
+        }
+    }
+    return endTerm();
+}
+
 QString keyedTerm(const QString& term) {
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*(?:"?Buch"?\.)?("?)(\w+)\1\s+COLLATE\s+DEUTSCH(\s+(?:ASC|DESC))?\s*$)"),
@@ -462,12 +525,35 @@ bool keyedFilter(const QString& rest, KeyedFilter* out) {
         keyed << term;
     }
     f.filter = head;
+    static const QRegularExpression where(QStringLiteral(R"(\bwhere\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (testsColumnAlone(head.mid(where.match(head).capturedEnd()), f.columns.first()))
+        f.readOrder = QStringLiteral(" ORDER BY ") + quoted(f.columns.first());
     // Rows equal in every term by their rowid, the way the first term goes.
     f.walk = QStringLiteral("FROM \"Buch\" ORDER BY ") + keyed.join(QStringLiteral(", ")) +
              QStringLiteral(", \"Buch\".rowid") +
              (f.descending.first() ? QStringLiteral(" DESC") : QString());
     *out = f;
     return true;
+}
+
+bool readsInIndexOrder(Database& db, const QString& sql) {
+    // Only a question about speed: a statement the engine refuses leaves no error behind.
+    const bool hadError = db.lastError().isError();
+    Query plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {}, true);
+    if (!plan.isValid()) {
+        if (!hadError)
+            db.clearError();
+        return false;
+    }
+    bool index = false;
+    while (plan.next()) {
+        const QString step = plan.text(3);
+        if (step.contains(QLatin1String("TEMP B-TREE")))
+            return false;
+        index = index || step.contains(QLatin1String("INDEX"));
+    }
+    return index;
 }
 
 } // namespace data

@@ -69,8 +69,14 @@ struct KeyedFilter {
     QString walk;           // "FROM Buch ORDER BY SortAutor .."
     QStringList columns;    // the ordering columns, "Autor" ...
     QList<bool> descending; // per column
+    // " ORDER BY <first column>" when a term of the filter tests that column alone: read in the
+    // order of an index on it, the filter passes over most rows without fetching them.
+    QString readOrder;
 };
 // False when the query is not of that shape (no filter, another order, grouping ...).
 bool keyedFilter(const QString& fromAndRest, KeyedFilter* out);
+
+// True when the engine reads the rows of a query in the order of an index, without sorting them.
+bool readsInIndexOrder(Database& db, const QString& sql);
 
 } // namespace data

@@ -131,6 +131,14 @@ void TestJetSql::like_data() {
     QTest::newRow("long s folds to s") << "stra*" << QString::fromUtf8("\u017Ftrasse") << true;
     QTest::newRow("contains in text beyond Latin-1") << "*ka*"
                                                      << "Кафка Kafka" << true;
+    // patterns holding umlauts, tested first for their letters in ASCII
+    QTest::newRow("umlaut pattern in capitals") << "*müller*"
+                                                << "Hans MÜLLER" << true;
+    QTest::newRow("umlaut pattern, base letter") << "*müller*"
+                                                 << "Muller" << false;
+    QTest::newRow("umlaut pattern, Kelvin sign") << "*kö*" << QString::fromUtf8("Ma\u212A\u00D6nig") << true;
+    QTest::newRow("umlaut pattern, wildcards between") << "m?ll*ö#"
+                                                       << "MÜLLER Bö7" << true;
 }
 
 void TestJetSql::like() {

@@ -203,6 +203,10 @@ void TestSortKeys::sortsThroughKeys_data() {
     QTest::newRow("prefix of two letters") << b + "where Autor like 'st*' order by Autor, Titel";
     QTest::newRow("search") << b + "where Autor like '*er*' or Titel like '*2*' order by Autor, Titel";
     QTest::newRow("column without keys") << b + "order by Verlag, Autor DESC";
+    // a term on the author alone: the matches are read along the author's index
+    QTest::newRow("multi-term") << b + "where Autor like '*er*' and Verlag is null order by Autor";
+    QTest::newRow("author term among others") << b + "where Titel like '*1*' and (Autor like '*a*' or "
+                                                     "\"Buch\".Autor is null) order by Autor DESC, Titel";
 }
 
 // The keyed file gives the same rows in the collation's order as a file sorted by the collation.
@@ -246,6 +250,11 @@ void TestSortKeys::manyMatches_data() {
         << b + "where Autor like '*' or Autor is null order by Titel DESC, Autor DESC"
         << "Titel"
         << "Autor" << true;
+    QTest::newRow("most rows, read along the author's index")
+        << b + "where (Autor like '*' or Autor is null) and Titel like 'Band*' order by Autor DESC, Titel "
+               "DESC"
+        << "Autor"
+        << "Titel" << true;
     // few matches, sorted by their text, empty authors among them
     QTest::newRow("few rows")
         << b + "where Titel like 'Band 1*' and Verlag is null and rowid < 3000 order by Autor, Titel"
