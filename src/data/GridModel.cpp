@@ -152,8 +152,9 @@ bool GridModel::forEachShownRow(const std::function<void(const QStringList&)>& v
             shown << shownText(c, texts[c]);
         visit(shown);
     };
-    // A subset is read row by row; the whole recordset in one statement.
-    if (!m_subsetOn && set->forEachRecord(fields, show))
+    // A subset and a few rows are read by their keys; many rows of the whole recordset in one
+    // statement.
+    if (!m_subsetOn && m_rows > kReadByKeys && set->forEachRecord(fields, show))
         return true;
     return readRows(0, m_rows - 1, columns, [&](int, const QStringList& texts) {
         show(texts);
@@ -163,7 +164,7 @@ bool GridModel::forEachShownRow(const std::function<void(const QStringList&)>& v
 
 bool GridModel::forEachShownRowUtf8(const std::function<void(const QByteArrayView*, int)>& visit) const {
     Recordset* set = m_control ? m_control->recordset() : nullptr;
-    if (!set || m_subsetOn || m_displayText)
+    if (!set || m_subsetOn || m_displayText || m_rows <= kReadByKeys)
         return false;
     const int n = int(m_columns.size());
     std::vector<QByteArrayView> cells(static_cast<size_t>(n));

@@ -80,6 +80,9 @@ public:
 private:
     // Characters a cell shows of its text at most.
     static constexpr int kShownLength = 1000;
+    // Up to so many rows, work over the whole grid reads them by their keys rather than running the
+    // source's statement (and its filter over the whole table) again.
+    static constexpr int kReadByKeys = 4096;
 
     void rebuildColumns();
     QString shownText(int column, const QString& stored) const;

@@ -293,6 +293,11 @@ void TestGrid::shownRowsAsBytesAreTheShownTexts() {
             "('Böll', CAST(x'C328FF' AS TEXT), 0.1, -7, replace(hex(zeroblob(1500)), '00', 'ü'), ''), "
             "('Fontane', x'FFD8FFE0', 12.5, 0, replace(hex(zeroblob(700)), '00', 'ä'), 'x'), "
             "(NULL, 'Effi Briest', NULL, NULL, NULL, NULL)"));
+        // Enough rows that the bytes come from one statement rather than by the keys.
+        QVERIFY(db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+            "INSERT INTO Werte (Autor, Titel, Preis, Anzahl) SELECT 'A' || i, 'T' || i, i / 4.0, i "
+            "FROM n"));
     }
     DataControl dc;
     dc.setDatabaseName(path);
@@ -317,7 +322,7 @@ void TestGrid::shownRowsAsBytesAreTheShownTexts() {
     QVERIFY(texts.join(u'\n').contains(QString(1000, QChar(0xfc)) + u'|'));
 
     // Where the grid's texts are not the stored ones, the bytes are not offered.
-    model.setRowSubset({2, 0});
+    model.setRowSubset({4002, 0});
     QVERIFY(!model.forEachShownRowUtf8([](const QByteArrayView*, int) { QFAIL("a row of a subset"); }));
     model.reload();
     model.setDisplayText([](const QString&, const QString& text) { return text.toUpper(); });
