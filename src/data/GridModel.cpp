@@ -1,8 +1,11 @@
 #include "data/GridModel.h"
 
 #include "data/DataControl.h"
+#include "data/Recordset.h"
 
 #include <QSet>
+#include <sqlite3.h>
+#include <vector>
 
 namespace data {
 
@@ -126,8 +129,9 @@ QString GridModel::shownText(int column, const QString& stored) const {
         }
         t = *hit;
     }
-    if (t.size() > 1000)
-        t.truncate(1000); // a cell or its tip shows a line, not a whole memo (a long tip hangs the UI)
+    if (t.size() > kShownLength)
+        t.truncate(
+            kShownLength); // a cell or its tip shows a line, not a whole memo (a long tip hangs the UI)
     return t;
 }
 
@@ -148,11 +152,48 @@ bool GridModel::forEachShownRow(const std::function<void(const QStringList&)>& v
             shown << shownText(c, texts[c]);
         visit(shown);
     };
-    // A subset is read row by row; the whole recordset in one statement.
-    if (!m_subsetOn && set->forEachRecord(fields, show))
+    // A subset and a few rows are read by their keys; many rows of the whole recordset in one
+    // statement.
+    if (!m_subsetOn && m_rows > kReadByKeys && set->forEachRecord(fields, show))
         return true;
     return readRows(0, m_rows - 1, columns, [&](int, const QStringList& texts) {
         show(texts);
+        return true;
+    });
+}
+
+bool GridModel::forEachShownRowUtf8(const std::function<void(const QByteArrayView*, int)>& visit) const {
+    Recordset* set = m_control ? m_control->recordset() : nullptr;
+    if (!set || m_subsetOn || m_displayText || m_rows <= kReadByKeys)
+        return false;
+    const int n = int(m_columns.size());
+    std::vector<QByteArrayView> cells(static_cast<size_t>(n));
+    std::vector<QByteArray> converted(static_cast<size_t>(n));
+    return set->forEachStoredRow(m_columns, [&](sqlite3_stmt* st) {
+        for (int i = 0; i < n; ++i) {
+            const int c = i + 1;
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_NULL:
+            case SQLITE_BLOB:
+                cells[size_t(i)] = {};
+                break;
+            case SQLITE_FLOAT:
+                // A number as the grid writes it, which is not always the engine's own text.
+                converted[size_t(i)] = QVariant(sqlite3_column_double(st, c)).toString().toUtf8();
+                cells[size_t(i)] = converted[size_t(i)];
+                break;
+            default: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                cells[size_t(i)] = QByteArrayView(p, sqlite3_column_bytes(st, c));
+                // Past the shown length the grid cuts the text, so that is measured instead.
+                if (cells[size_t(i)].size() > kShownLength) {
+                    converted[size_t(i)] = shownText(i, QString::fromUtf8(cells[size_t(i)])).toUtf8();
+                    cells[size_t(i)] = converted[size_t(i)];
+                }
+            }
+            }
+        }
+        visit(cells.data(), n);
         return true;
     });
 }

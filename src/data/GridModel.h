@@ -60,6 +60,9 @@ public:
     // Every row's texts as the grid shows them, all columns, in no particular order and in one
     // pass where it can; for work over the whole grid such as fitting the column widths.
     bool forEachShownRow(const std::function<void(const QStringList& texts)>& visit) const;
+    // The same as UTF-8 bytes, without a string per cell; false (before any row) where the rows
+    // cannot be read so: a subset, converted display texts, a source read whole.
+    bool forEachShownRowUtf8(const std::function<void(const QByteArrayView* cells, int count)>& visit) const;
 
     // What a cell shows of its stored text, for instance a memo's plain text; display and tips
     // only, cellText() stays the stored value.
@@ -75,6 +78,12 @@ public:
     void reload();
 
 private:
+    // Characters a cell shows of its text at most.
+    static constexpr int kShownLength = 1000;
+    // Up to so many rows, work over the whole grid reads them by their keys rather than running the
+    // source's statement (and its filter over the whole table) again.
+    static constexpr int kReadByKeys = 4096;
+
     void rebuildColumns();
     QString shownText(int column, const QString& stored) const;
 

@@ -60,10 +60,15 @@ void DruckZeile(LinePrinter& printer, int leftMm, const QString& formats, const 
 // the rows could not all be read.
 using RowTexts = std::function<bool(const std::function<void(const QStringList& texts)>& visit)>;
 
+// The same as the cells' UTF-8 bytes; false, before any row, where the rows cannot be read so.
+using RowBytes =
+    std::function<bool(const std::function<void(const QByteArrayView* cells, int count)>& visit)>;
+
 // Widest cell of every column (header included) plus 150 twips, at most 10000 twips; returns the
-// widths set, in twips. A data-bound grid passes `rowTexts` so a large table is read in one pass
-// rather than cell by cell; its cells are then measured in the grid's font.
-QList<int> GridSpaltenAutosize(QTableView* grid, QWidget* measure = nullptr, const RowTexts& rowTexts = {});
+// widths set, in twips. A data-bound grid passes `rowTexts` (and, cheaper, `rowBytes`) so a large
+// table is read in one pass rather than cell by cell; its cells are then measured in the grid's font.
+QList<int> GridSpaltenAutosize(QTableView* grid, QWidget* measure = nullptr, const RowTexts& rowTexts = {},
+                               const RowBytes& rowBytes = {});
 
 // Height in pixels of the opened list of a combo box.
 void ComboListenHoehe(QWidget* window, QComboBox* combo, int heightPixels);

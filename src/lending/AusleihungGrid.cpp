@@ -24,6 +24,9 @@ namespace {
 kit::RowTexts shownRows(const data::GridModel& model) {
     return [&model](const auto& visit) { return model.forEachShownRow(visit); };
 }
+kit::RowBytes shownBytes(const data::GridModel& model) {
+    return [&model](const auto& visit) { return model.forEachShownRowUtf8(visit); };
+}
 
 } // namespace
 
@@ -32,7 +35,8 @@ void frmAusleihung::mnuSpalteAutosize() {
     m_state.RepositionGesperrt = true;
     m_grid->setRedraw(false);
     // Hidden columns get their content width too; the arrangement hides them again.
-    const QList<int> widths = kit::GridSpaltenAutosize(MSFlexGrid1, lblTemp, shownRows(*m_model));
+    const QList<int> widths =
+        kit::GridSpaltenAutosize(MSFlexGrid1, lblTemp, shownRows(*m_model), shownBytes(*m_model));
     for (int c = 0; c < widths.size(); ++c)
         m_grid->setColWidth(c, widths.at(c));
     m_grid->setRedraw(true);
@@ -65,7 +69,8 @@ void frmAusleihung::TabelleKDAnordnen() {
         }
     }
     m_state.RepositionGesperrt = true;
-    const QList<int> widths = kit::GridSpaltenAutosize(MSFlexGrid1, lblTemp, shownRows(*m_model));
+    const QList<int> widths =
+        kit::GridSpaltenAutosize(MSFlexGrid1, lblTemp, shownRows(*m_model), shownBytes(*m_model));
     for (int c = 0; c < widths.size(); ++c)
         m_grid->setColWidth(c, widths.at(c));
     m_state.RepositionGesperrt = false;

@@ -30,6 +30,7 @@ private slots:
     void refreshResetsModelAndWriteBackUpdatesRow();
     void readRowsGivesTheCellsInGridOrder_data();
     void readRowsGivesTheCellsInGridOrder();
+    void shownRowsAsBytesAreTheShownTexts();
 
 private:
     QTemporaryDir m_dir;
@@ -273,6 +274,59 @@ void TestGrid::readRowsGivesTheCellsInGridOrder() {
             expected << model.cellText(rows[i], c);
         QCOMPARE(texts[i], expected);
     }
+}
+
+void TestGrid::shownRowsAsBytesAreTheShownTexts() {
+    const QString path = m_dir.filePath("zellen.mdb");
+    QVERIFY(createEmptyDatabase(path, Kind::Catalogue));
+    {
+        Database db;
+        QVERIFY(db.open(path));
+        // Numbers stored as numbers, a picture in a text field, damaged bytes, a memo past what a
+        // cell shows, umlauts in a memo just short of it, and nothing at all.
+        QVERIFY(
+            db.execute("CREATE TABLE Werte (Autor TEXT, Titel TEXT, Preis REAL, Anzahl INTEGER, Info TEXT, "
+                       "Stichworte TEXT, Bild BLOB)"));
+        QVERIFY(db.execute(
+            "INSERT INTO Werte (Autor, Titel, Preis, Anzahl, Info, Stichworte) VALUES "
+            "('Müller', 'Faust', 1e20, 3, 'kurz', NULL), "
+            "('Böll', CAST(x'C328FF' AS TEXT), 0.1, -7, replace(hex(zeroblob(1500)), '00', 'ü'), ''), "
+            "('Fontane', x'FFD8FFE0', 12.5, 0, replace(hex(zeroblob(700)), '00', 'ä'), 'x'), "
+            "(NULL, 'Effi Briest', NULL, NULL, NULL, NULL)"));
+        // Enough rows that the bytes come from one statement rather than by the keys.
+        QVERIFY(db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+            "INSERT INTO Werte (Autor, Titel, Preis, Anzahl) SELECT 'A' || i, 'T' || i, i / 4.0, i "
+            "FROM n"));
+    }
+    DataControl dc;
+    dc.setDatabaseName(path);
+    dc.setRecordSource("select * from Werte order by Titel");
+    QVERIFY(dc.refresh());
+    GridModel model(&dc);
+    model.setExcludedFields({kBildColumn});
+    QStringList texts, fromBytes;
+    QVERIFY(model.forEachShownRow([&](const QStringList& t) { texts << t.join(u'|'); }));
+    QVERIFY(model.forEachShownRowUtf8([&](const QByteArrayView* cells, int count) {
+        QStringList t;
+        for (int i = 0; i < count; ++i)
+            t << QString::fromUtf8(cells[i]);
+        fromBytes << t.join(u'|');
+    }));
+    texts.sort();
+    fromBytes.sort();
+    QCOMPARE(fromBytes, texts);
+    for (const QString& t : texts)
+        qDebug() << t.left(60) << t.right(60);
+    QVERIFY(texts.join(u'\n').contains(QStringLiteral("1e+20")));
+    QVERIFY(texts.join(u'\n').contains(QString(1000, QChar(0xfc)) + u'|'));
+
+    // Where the grid's texts are not the stored ones, the bytes are not offered.
+    model.setRowSubset({4002, 0});
+    QVERIFY(!model.forEachShownRowUtf8([](const QByteArrayView*, int) { QFAIL("a row of a subset"); }));
+    model.reload();
+    model.setDisplayText([](const QString&, const QString& text) { return text.toUpper(); });
+    QVERIFY(!model.forEachShownRowUtf8([](const QByteArrayView*, int) { QFAIL("a converted row"); }));
 }
 
 QTEST_MAIN(TestGrid)

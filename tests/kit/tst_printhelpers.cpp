@@ -190,6 +190,49 @@ private slots:
         const QList<int> widths = kit::GridSpaltenAutosize(&grid, nullptr, bulk);
         QCOMPARE(widths.value(0), expected);
         QCOMPARE(widths.value(1), kit::GridSpaltenAutosize(&grid).value(1));
+        // The same cells as UTF-8 bytes.
+        QList<QByteArray> bytes;
+        for (int r = 0; r < model.rowCount(); ++r)
+            bytes << model.item(r, 0)->text().toUtf8() << model.item(r, 1)->text().toUtf8();
+        const kit::RowBytes asBytes = [&](const std::function<void(const QByteArrayView*, int)>& visit) {
+            for (int r = 0; r < model.rowCount(); ++r) {
+                const QByteArrayView cells[2] = {bytes[2 * r], bytes[2 * r + 1]};
+                visit(cells, 2);
+            }
+            return true;
+        };
+        QCOMPARE(kit::GridSpaltenAutosize(&grid, nullptr, {}, asBytes), widths);
+    }
+
+    // Bytes that are no Latin-1 text (damaged sequences, controls, other scripts) are measured as
+    // the decoded text, whichever of them is the widest.
+    void gridColumnsFitBytesAsTheirText_data() {
+        QTest::addColumn<QByteArray>("wide");
+        QTest::newRow("damaged sequence") << QByteArray("\xC3(\xC3(\xC3(\xC3(\xFF\xFE\xC3(\xC3(");
+        QTest::newRow("cut at the end") << QByteArray("Mueller-Luedenscheidt\xC3");
+        QTest::newRow("C1 controls") << QByteArray(
+            "\xC2\x85\xC2\x9F\xC2\x85\xC2\x9FMMMMMMMMMMMMMMMMMMMMMMMM");
+        QTest::newRow("Latin-1 letters") << QByteArray("\xC3\x9F\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x84WWWWWWWWWW");
+        QTest::newRow("Greek") << QByteArray("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 WWWWWWWWWWW");
+    }
+    void gridColumnsFitBytesAsTheirText() {
+        QFETCH(QByteArray, wide);
+        QStandardItemModel model(1, 1);
+        QTableView grid;
+        grid.setModel(&model);
+        const QList<QByteArray> rows = {QByteArray("kurz"), wide, QByteArray("etwas l\xC3\xA4nger"), wide};
+        const kit::RowBytes asBytes = [&](const std::function<void(const QByteArrayView*, int)>& visit) {
+            for (const QByteArray& r : rows) {
+                const QByteArrayView cell(r);
+                visit(&cell, 1);
+            }
+            return true;
+        };
+        int widest = grid.fontMetrics().horizontalAdvance(model.headerData(0, Qt::Horizontal).toString());
+        for (const QByteArray& r : rows)
+            widest = qMax(widest, grid.fontMetrics().horizontalAdvance(QString::fromUtf8(r)));
+        QCOMPARE(kit::GridSpaltenAutosize(&grid, nullptr, {}, asBytes).value(0),
+                 platform::pixelsToTwipsX(widest) + 150);
     }
 
     void dropDownListWidth_data() {
