@@ -7,6 +7,8 @@
 
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace catalogue {
 
 QString memoCellText(const QString& cell) {
@@ -21,11 +23,19 @@ QString memoCellText(const QString& cell) {
             text = richtext::rtfPlainText(cell);
         }
     }
-    text.remove(QChar(8));
-    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    text.remove(QLatin1Char('\n'));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
+    // One line in one pass: backspaces and line feeds go, tabs and returns become blanks.
+    const auto special = [](QChar ch) { return ch == QChar(8) || ch == u'\t' || ch == u'\n' || ch == u'\r'; };
+    if (std::none_of(text.cbegin(), text.cend(), special))
+        return text;
+    QString line;
+    line.reserve(text.size());
+    for (const QChar ch : std::as_const(text)) {
+        if (!special(ch))
+            line += ch;
+        else if (ch == u'\t' || ch == u'\r')
+            line += u' ';
+    }
+    return line;
 }
 
 bool isMemoColumn(const QString& field) {

@@ -11,35 +11,36 @@ namespace {
 
 // Destinations whose text is not part of the document's text.
 bool skippedDestination(QStringView word) {
-    static const char* const kSkipped[] = {"fonttbl",
-                                           "colortbl",
-                                           "stylesheet",
-                                           "info",
-                                           "pict",
-                                           "object",
-                                           "header",
-                                           "footer",
-                                           "headerl",
-                                           "headerr",
-                                           "footerl",
-                                           "footerr",
-                                           "listtable",
-                                           "listoverridetable",
-                                           "xmlnstbl",
-                                           "rsidtbl",
-                                           "generator",
-                                           "themedata",
-                                           "colorschememapping",
-                                           "latentstyles",
-                                           "datastore",
-                                           "pnseclvl",
-                                           "fldinst",
-                                           "shpinst",
-                                           "nonshppict",
-                                           "bkmkstart",
-                                           "bkmkend"};
-    for (const char* s : kSkipped) {
-        if (word == QLatin1String(s))
+    // Their lengths are counted once, not at every control word.
+    static const QLatin1String kSkipped[] = {QLatin1String("fonttbl"),
+                                             QLatin1String("colortbl"),
+                                             QLatin1String("stylesheet"),
+                                             QLatin1String("info"),
+                                             QLatin1String("pict"),
+                                             QLatin1String("object"),
+                                             QLatin1String("header"),
+                                             QLatin1String("footer"),
+                                             QLatin1String("headerl"),
+                                             QLatin1String("headerr"),
+                                             QLatin1String("footerl"),
+                                             QLatin1String("footerr"),
+                                             QLatin1String("listtable"),
+                                             QLatin1String("listoverridetable"),
+                                             QLatin1String("xmlnstbl"),
+                                             QLatin1String("rsidtbl"),
+                                             QLatin1String("generator"),
+                                             QLatin1String("themedata"),
+                                             QLatin1String("colorschememapping"),
+                                             QLatin1String("latentstyles"),
+                                             QLatin1String("datastore"),
+                                             QLatin1String("pnseclvl"),
+                                             QLatin1String("fldinst"),
+                                             QLatin1String("shpinst"),
+                                             QLatin1String("nonshppict"),
+                                             QLatin1String("bkmkstart"),
+                                             QLatin1String("bkmkend")};
+    for (const QLatin1String& s : kSkipped) {
+        if (word.size() == s.size() && word == s)
             return true;
     }
     return false;

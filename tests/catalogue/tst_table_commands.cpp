@@ -60,6 +60,8 @@ private slots:
     void exportFollowsTheGrid_data();
     void exportFollowsTheGrid();
     void exportOfARecordGone();
+    void memoCellsAreOneLine_data();
+    void memoCellsAreOneLine();
 };
 
 void TestTableCommands::init() {
@@ -462,4 +464,26 @@ void TestTableCommands::exportOfARecordGone() {
 }
 
 QTEST_MAIN(TestTableCommands)
+void TestTableCommands::memoCellsAreOneLine_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "Ein Buch"
+                           << "Ein Buch";
+    QTest::newRow("lines and tabs") << "a\r\nb\tc\n\bd\re"
+                                    << "a b cd e";
+    QTest::newRow("only breaks") << "\r\n\r\n"
+                                 << "  ";
+    QTest::newRow("rtf")
+        << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\title T}}\\f0 Erste\\par Zweite\\tab Dritte}"
+        << "Erste Zweite Dritte";
+    QTest::newRow("rtf destinations") << "{\\rtf1{\\colortbl;\\red0;}{\\*\\generator W;}{\\header Kopf}Text}"
+                                      << "Text";
+}
+
+void TestTableCommands::memoCellsAreOneLine() {
+    QFETCH(QString, cell);
+    QFETCH(QString, shown);
+    QCOMPARE(catalogue::memoCellText(cell), shown);
+}
+
 #include "tst_table_commands.moc"
