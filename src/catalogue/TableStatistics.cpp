@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -112,15 +113,11 @@ double columnSum(const QStringList& cells) {
     return sum;
 }
 
-QList<int> runStarts(const std::function<QByteArrayView(int)>& cell, int rows) {
+QList<int> runStarts(const std::vector<int>& ids) {
     QList<int> starts;
-    QByteArrayView previous;
-    for (int r = 0; r < rows; ++r) {
-        const QByteArrayView text = cell(r);
-        if (r == 0 || text != previous)
-            starts << r;
-        previous = text;
-    }
+    for (size_t r = 0; r < ids.size(); ++r)
+        if (r == 0 || ids[r] != ids[r - 1])
+            starts << int(r);
     return starts;
 }
 
@@ -458,29 +455,44 @@ void TableStatistics::mnuAnzahlAutoren_Click() {
     const int rows = model.rowCount();
     LongRun run(&m_window, QStringLiteral("Die Autoren werden gezählt..."), rows);
     bool stopped = false;
-    // Every author's name at its grid row; the file is read front to back, not in the grid's order.
-    QByteArray names;
-    std::vector<std::pair<qint64, qint64>> spans(size_t(rows), {0, 0});
+    // Every grid row's author as a number standing for its exact text; the file is read front to
+    // back, not in the grid's order, and mostly along the author index, where equal names come
+    // together and the number is looked up only when the name changes.
+    std::vector<int> ids(size_t(rows), -1);
+    QHash<QByteArray, int> numbers;
+    auto numberOf = [&](const QByteArray& name) {
+        auto it = numbers.constFind(name);
+        if (it == numbers.constEnd())
+            it = numbers.insert(name, int(numbers.size()));
+        return *it;
+    };
+    QByteArray name, previous;
+    int id = -1;
     int done = 0;
-    auto keep = [&](int row, auto&& append) {
+    auto keep = [&](int row) {
         if (!run.step(done++)) {
             stopped = true;
             return false;
         }
-        const qint64 at = names.size();
-        append();
-        spans[size_t(row)] = {at, names.size() - at};
+        if (id < 0 || name != previous) {
+            id = numberOf(name);
+            previous = name;
+        }
+        ids[size_t(row)] = id;
         return true;
     };
     StoredOrderRows scan(model, 0, rows - 1, {column});
     bool complete = scan.read([&](int row, const StoredOrderRows& cells) {
-        return keep(row, [&] { cells.appendUtf8(0, names); });
+        name.resize(0); // keeps its room for the next name
+        cells.appendUtf8(0, name);
+        return keep(row);
     });
     if (!complete && !stopped) {
-        names.clear();
         done = 0;
+        id = -1;
         complete = model.readRows(0, rows - 1, {column}, [&](int r, const QStringList& texts) {
-            return keep(r, [&] { names += texts.first().toUtf8(); });
+            name = texts.first().toUtf8();
+            return keep(r);
         });
     }
     if (!complete && !stopped)
@@ -488,10 +500,12 @@ void TableStatistics::mnuAnzahlAutoren_Click() {
     QApplication::restoreOverrideCursor();
     if (stopped)
         return;
+    // A record gone from the table since the grid was read has no name.
+    for (int& i : ids)
+        if (i < 0)
+            i = numberOf(QByteArray());
     // One pass gives what removing each repeated row and starting again from the top gives.
-    const QList<int> starts = runStarts(
-        [&](int r) { return QByteArrayView(names).sliced(spans[size_t(r)].first, spans[size_t(r)].second); },
-        rows);
+    const QList<int> starts = runStarts(ids);
     // Each remaining row keeps its own record, so a click on it shows that book.
     model.setRowSubset(starts);
     const int n = int(starts.size());
