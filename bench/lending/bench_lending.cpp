@@ -1,7 +1,8 @@
 // Speed of the librarian's daily questions in the lending window, driven headless on a generated
 // lending database: every due-date query, a customer's loans, the customer list, a field search,
 // the full-text search, the table's export, and storing a loan and a return. Beside each, the sqlite3 shell's
-// time for the same statement on the same file (plain SQLite: its own LIKE and order).
+// time for the same statement on the same file (plain SQLite: its own LIKE and order). With --shot
+// FILE a picture of the window after "show all" is saved.
 #include "WindowTiming.h"
 
 #include "data/DataControl.h"
@@ -119,6 +120,7 @@ int main(int argc, char* argv[]) {
     int loans = 100000;
     int customers = 5000;
     QString dir;
+    QString shot; // a picture of the window after "show all", to look at its fitted columns
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--loans")
             loans = args.value(++i).toInt();
@@ -126,6 +128,8 @@ int main(int argc, char* argv[]) {
             customers = args.value(++i).toInt();
         else if (args[i] == "--dir")
             dir = args.value(++i);
+        else if (args[i] == "--shot")
+            shot = args.value(++i);
     }
     QTemporaryDir temp;
     if (dir.isEmpty())
@@ -188,6 +192,8 @@ int main(int argc, char* argv[]) {
         "full-text search", [&] { w.txtSuchen->setText(QStringLiteral("Zauberlehr")); },
         [&] { w.txtSuchen_Search(); });
     measure("show all (F5)", nullptr, menu("mnuAktualisieren"));
+    if (!shot.isEmpty())
+        w.grab().save(shot);
 
     // The whole table marked and exported through the clipboard, its three boxes answered.
     menu("mnuTabelleMarkieren")();

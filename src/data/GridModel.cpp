@@ -171,26 +171,20 @@ bool GridModel::forEachShownRowUtf8(const std::function<void(const QByteArrayVie
     std::vector<QByteArray> converted(static_cast<size_t>(n));
     return set->forEachStoredRow(m_columns, [&](sqlite3_stmt* st) {
         for (int i = 0; i < n; ++i) {
-            const int c = i + 1;
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_NULL:
-            case SQLITE_BLOB:
-                cells[size_t(i)] = {};
-                break;
-            case SQLITE_FLOAT:
-                // A number as the grid writes it, which is not always the engine's own text.
-                converted[size_t(i)] = QVariant(sqlite3_column_double(st, c)).toString().toUtf8();
-                cells[size_t(i)] = converted[size_t(i)];
-                break;
-            default: {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                cells[size_t(i)] = QByteArrayView(p, sqlite3_column_bytes(st, c));
-                // Past the shown length the grid cuts the text, so that is measured instead.
-                if (cells[size_t(i)].size() > kShownLength) {
-                    converted[size_t(i)] = shownText(i, QString::fromUtf8(cells[size_t(i)])).toUtf8();
-                    cells[size_t(i)] = converted[size_t(i)];
-                }
+            QByteArrayView& cell = cells[size_t(i)];
+            QByteArray& own = converted[size_t(i)];
+            if (sqlite3_column_type(st, i + 1) != SQLITE_TEXT) {
+                // Numbers as the grid writes them, which is not always the engine's own text.
+                own.resize(0);
+                appendCellUtf8(st, i + 1, own);
+                cell = own;
+                continue;
             }
+            cell = storedText(st, i + 1);
+            // Past the shown length the grid cuts the text, so that is measured instead.
+            if (cell.size() > kShownLength) {
+                own = shownText(i, QString::fromUtf8(cell)).toUtf8();
+                cell = own;
             }
         }
         visit(cells.data(), n);
