@@ -1,6 +1,7 @@
 // Speed of the main window's table commands on a generated catalogue, driven headless: the
 // clipboard text of every marked row, the book and author counts (each beside the sqlite3 shell's
 // statement), and one page of the cover strip. Run by hand: bench_commands [--books N] [--dir D]
+// [--counts] (only the book and author counts, for profiling them)
 #include "CatalogueGenerator.h"
 #include "WindowTiming.h"
 
@@ -171,27 +172,31 @@ int main(int argc, char** argv) {
     };
 
     // Export: the whole table marked, as the mark command leaves it, in the grid's order.
+    const bool countsOnly = args.contains("--counts");
     w.menuAction("mnuAllesMarkieren")->trigger();
     const data::MarkedRange range = grid.markedRange();
     const qint64 before = peakKb();
     std::vector<double> exportMs;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 3 && !countsOnly; ++run) {
         QGuiApplication::clipboard()->clear();
         exportMs.push_back(command("mnuTabelleExport"));
     }
-    const QByteArray text = QGuiApplication::clipboard()->mimeData()->data("text/plain");
+    const QByteArray text =
+        countsOnly ? QByteArray() : QGuiApplication::clipboard()->mimeData()->data("text/plain");
     QStringList columns;
     for (int c = range.firstCol; c <= range.lastCol; ++c)
         columns << QStringLiteral("\"%1\"").arg(model.fieldName(c));
-    std::printf(
-        "export rows=%d cols=%d bytes=%lld median_ms=%.0f (runs %.0f %.0f %.0f) peak_mb=%.0f "
-        "(before %.0f); sqlite3 shell, the same columns in key order to /dev/null: %.0f ms\n",
-        range.lastRow - range.firstRow + 1, range.lastCol - range.firstCol + 1, (long long)text.size(),
-        median(exportMs), exportMs[0], exportMs[1], exportMs[2], double(peakKb()) / 1024.0,
-        double(before) / 1024.0,
-        // As the engine's own statement: the Jet form would read the quoted names as texts.
-        shellMs(db, ".mode tabs\nselect " + columns.join(',') + " from Buch order by SortAutor, SortTitel",
-                false));
+    if (!countsOnly)
+        std::printf(
+            "export rows=%d cols=%d bytes=%lld median_ms=%.0f (runs %.0f %.0f %.0f) peak_mb=%.0f "
+            "(before %.0f); sqlite3 shell, the same columns in key order to /dev/null: %.0f ms\n",
+            range.lastRow - range.firstRow + 1, range.lastCol - range.firstCol + 1, (long long)text.size(),
+            median(exportMs), exportMs[0], exportMs[1], exportMs[2], double(peakKb()) / 1024.0,
+            double(before) / 1024.0,
+            // As the engine's own statement: the Jet form would read the quoted names as texts.
+            shellMs(db,
+                    ".mode tabs\nselect " + columns.join(',') + " from Buch order by SortAutor, SortTitel",
+                    false));
 
     // Book count over the whole table.
     grid.setRow(1);
@@ -204,11 +209,14 @@ int main(int argc, char** argv) {
 
     // Author count: sorted by author, the repeated names dropped.
     std::vector<double> authorsMs;
-    for (int run = 0; run < 3; ++run)
+    for (int run = 0; run < (countsOnly ? 7 : 3); ++run)
         authorsMs.push_back(command("mnuAnzahlAutoren"));
-    std::printf("author count: %s median_ms=%.0f; sqlite3 shell count(distinct Autor): %.0f ms\n",
+    std::printf("author count: %s median_ms=%.0f min_ms=%.0f; sqlite3 shell count(distinct Autor): %.0f ms\n",
                 qPrintable(lastText()), median(authorsMs),
+                *std::min_element(authorsMs.begin(), authorsMs.end()),
                 shellMs(db, "select count(distinct Autor) from Buch", false));
+    if (countsOnly)
+        return 0;
     w.binding().Data1().refresh();
     const int autor = model.columnOfField("Autor");
 

@@ -8,6 +8,7 @@
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
 #include "data/Recordset.h"
+#include "data/TextRuns.h"
 #include "kit/Helpers.h"
 #include "kit/MsgVemo.h"
 #include "platform/VbRuntime.h"
@@ -438,23 +439,10 @@ void TableStatistics::mnuSpalteAddieren_Click() {
             QStringLiteral("Spalte addieren"));
 }
 
-void TableStatistics::mnuAnzahlAutoren_Click() {
-    CatalogueBinding& b = m_window.binding();
-    if (!b.isBound())
-        return failure(QStringLiteral("mnuAnzahlAutoren"),
-                       QStringLiteral("91 Es ist keine Datenbank geöffnet."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    b.Data1().setRecordSource(QStringLiteral("select * from Buch order by Autor"));
-    if (!b.Data1().refresh()) {
-        const QString error = b.Data1().lastError().text();
-        return failure(QStringLiteral("mnuAnzahlAutoren"), error);
-    }
-    QCoreApplication::processEvents();
-    data::GridModel& model = b.gridModel();
-    const int column = lastColumnHeaded(model, QStringLiteral("Autor"), false);
+bool TableStatistics::authorRunsOfRows(int column, QList<int>* starts, bool* stopped) {
+    data::GridModel& model = m_window.binding().gridModel();
     const int rows = model.rowCount();
     LongRun run(&m_window, QStringLiteral("Die Autoren werden gezählt..."), rows);
-    bool stopped = false;
     // Every grid row's author as a number standing for its exact text; the file is read front to
     // back, not in the grid's order, and mostly along the author index, where equal names come
     // together and the number is looked up only when the name changes.
@@ -471,7 +459,7 @@ void TableStatistics::mnuAnzahlAutoren_Click() {
     int done = 0;
     auto keep = [&](int row) {
         if (!run.step(done++)) {
-            stopped = true;
+            *stopped = true;
             return false;
         }
         if (id < 0 || name != previous) {
@@ -487,7 +475,7 @@ void TableStatistics::mnuAnzahlAutoren_Click() {
         cells.appendUtf8(0, name);
         return keep(row);
     });
-    if (!complete && !stopped) {
+    if (!complete && !*stopped) {
         done = 0;
         id = -1;
         complete = model.readRows(0, rows - 1, {column}, [&](int r, const QStringList& texts) {
@@ -495,17 +483,50 @@ void TableStatistics::mnuAnzahlAutoren_Click() {
             return keep(r);
         });
     }
-    if (!complete && !stopped)
-        return failure(QStringLiteral("mnuAnzahlAutoren"), readError());
-    QApplication::restoreOverrideCursor();
-    if (stopped)
-        return;
+    if (!complete)
+        return false;
     // A record gone from the table since the grid was read has no name.
     for (int& i : ids)
         if (i < 0)
             i = numberOf(QByteArray());
     // One pass gives what removing each repeated row and starting again from the top gives.
-    const QList<int> starts = runStarts(ids);
+    *starts = runStarts(ids);
+    return true;
+}
+
+void TableStatistics::mnuAnzahlAutoren_Click() {
+    CatalogueBinding& b = m_window.binding();
+    if (!b.isBound())
+        return failure(QStringLiteral("mnuAnzahlAutoren"),
+                       QStringLiteral("91 Es ist keine Datenbank geöffnet."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    b.Data1().setRecordSource(QStringLiteral("select * from Buch order by Autor"));
+    if (!b.Data1().refresh()) {
+        const QString error = b.Data1().lastError().text();
+        return failure(QStringLiteral("mnuAnzahlAutoren"), error);
+    }
+    QCoreApplication::processEvents();
+    data::GridModel& model = b.gridModel();
+    const int column = lastColumnHeaded(model, QStringLiteral("Autor"), false);
+    const int rows = model.rowCount();
+    QList<int> starts;
+    // Few names over many books are told from the author index alone, without a row's name.
+    data::Recordset* rs = b.Data1().recordset();
+    std::optional<std::vector<int>> fromIndex;
+    if (rs && rows > 0 && rows == rs->recordCount() && model.recordRow(rows - 1) == rows - 1)
+        fromIndex = data::keyedTextRunStarts(*rs, model.fieldOfColumn(column));
+    if (fromIndex) {
+        starts = QList<int>(fromIndex->begin(), fromIndex->end());
+        QApplication::restoreOverrideCursor();
+    } else {
+        bool stopped = false;
+        const bool read = authorRunsOfRows(column, &starts, &stopped);
+        if (!read && !stopped)
+            return failure(QStringLiteral("mnuAnzahlAutoren"), readError());
+        QApplication::restoreOverrideCursor();
+        if (stopped)
+            return;
+    }
     // Each remaining row keeps its own record, so a click on it shows that book.
     model.setRowSubset(starts);
     const int n = int(starts.size());

@@ -58,6 +58,9 @@ private:
     // The books' sum where every number is whole (then no order of adding changes the total), read
     // as stored; empty where a number has a fraction or the rows cannot be read that way.
     std::optional<qint64> wholeBookSum(int column, bool* stopped);
+    // The first grid row of each run of equal names in `column`, every row's name read; false
+    // when the table could not be read or (*stopped) the user stopped.
+    bool authorRunsOfRows(int column, QList<int>* starts, bool* stopped);
     QString readError();
     void message(const QString& text, const QString& title);
     void failure(const QString& procedure, const QString& text);

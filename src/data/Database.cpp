@@ -514,6 +514,19 @@ bool Database::inTransaction() const {
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
+QPair<qint64, qint64> Database::changeStamp() {
+    if (!m_db)
+        return {-1, -1};
+    // The file's version counts what other connections commit, the total what this one writes.
+    sqlite3_stmt* st = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return {version, version < 0 ? -1 : qint64(sqlite3_total_changes64(m_db))};
+}
+
 // Names in brackets: the dialect translation turns them into quoted identifiers.
 static QString quotedName(const QString& n) {
     return u'[' + n + u']';

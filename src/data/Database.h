@@ -13,6 +13,7 @@
 
 #include "data/JetErrors.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -58,6 +59,10 @@ public:
     bool commit();
     bool rollback();
     bool inTransaction() const;
+
+    // What has been written to the file so far, by any connection: two equal stamps mean that
+    // rows read between them are the file's rows at either time. {-1, -1} when it cannot say.
+    QPair<qint64, qint64> changeStamp();
 
     // Plain row helpers: column names come from the fixed column lists only.
     qint64 insertRow(const QString& table, const QVariantMap& values);

@@ -126,6 +126,7 @@ void Recordset::close() {
     m_open = false;
     m_materialised = false;
     m_keysComplete = false;
+    m_keysStamp = {-1, -1};
     m_orderKeysAfter = false;
     m_walkSql.clear();
     m_descending.clear();
@@ -194,6 +195,7 @@ bool Recordset::open(const QString& recordSource) {
             m_orderedRest.clear();
             m_descending = filter.descending;
         }
+        m_keysStamp = m_db.changeStamp();
         m_keyQuery = std::make_unique<Query>(m_db, keySql, QVariantList{}, true);
         if (!m_keyQuery->isValid()) {
             m_keyQuery.reset();
@@ -677,6 +679,11 @@ void Recordset::invalidateRow(int row) {
 void Recordset::invalidateAll() {
     m_blocks.clear();
     m_cachedBytes = 0;
+}
+
+bool Recordset::unchangedSinceKeys() {
+    return m_open && m_keysComplete && !m_materialised && m_keysStamp.first >= 0 &&
+           m_db.changeStamp() == m_keysStamp;
 }
 
 qint64 Recordset::cachedBytes() const {

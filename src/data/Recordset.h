@@ -103,6 +103,15 @@ public:
     // Memory held by the cached blocks in bytes (for the benchmark).
     qint64 cachedBytes() const;
 
+    // The rowid of every record in order, once recordCount() has read them all; else null.
+    const RowidList* allKeys() const { return m_keysComplete && !m_materialised ? &m_keys : nullptr; }
+    // FROM .. of the statement whose rows gave the keys in record order, empty when none did.
+    QString orderedFrom() const { return m_orderedRest; }
+    // Whether nothing was written to the file, by this connection or another, since the keys
+    // began to be read: the records are then still the ones the keys name, in that order.
+    bool unchangedSinceKeys();
+    Database& database() { return m_db; }
+
 private:
     struct Block;
     bool ensureKeys(int upToRow);
@@ -132,7 +141,8 @@ private:
     std::unique_ptr<Query> m_keyQuery;
     int m_readerId = 0; // registered with the database while m_keyQuery runs
     bool m_keysComplete = false;
-    bool m_orderKeysAfter = false; // read whole, then put in rowid order
+    QPair<qint64, qint64> m_keysStamp{-1, -1}; // Database::changeStamp() before the keys were read
+    bool m_orderKeysAfter = false;             // read whole, then put in rowid order
     // a filter ordered by sort keys: its matches, then put in key order (see readMatchesInKeyOrder)
     QString m_walkSql;
     QList<bool> m_descending;

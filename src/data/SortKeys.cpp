@@ -234,6 +234,16 @@ QByteArray germanSortKey(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size()));
 }
 
+std::optional<QByteArray> germanSortKeyOf(sqlite3_stmt* row, int column) {
+    if (sqlite3_column_type(row, column) == SQLITE_NULL || !collator())
+        return std::nullopt;
+    // Read as the function reads its argument, so even damaged text gets the stored key.
+    const auto* p = static_cast<const UChar*>(sqlite3_column_text16(row, column));
+    std::vector<uint8_t> key;
+    keyOf(p, sqlite3_column_bytes16(row, column) / 2, key);
+    return QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size()));
+}
+
 void registerSortKeyFunction(sqlite3* db) {
     sqlite3_create_function_v2(db, "german_sort_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                                sortKeyFunction, nullptr, nullptr, nullptr);

@@ -17,8 +17,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace data {
 
@@ -30,6 +32,9 @@ QByteArray germanSortKey(const QString& text);
 
 // Registers german_sort_key(text) -> blob (deterministic; Null stays Null).
 void registerSortKeyFunction(sqlite3* db);
+// The key german_sort_key() makes of a statement's cell, so the one a key column holds for that
+// value; none for Null.
+std::optional<QByteArray> germanSortKeyOf(sqlite3_stmt* row, int column);
 
 // Keyed columns of Buch and the name of each one's key column.
 const QStringList& sortKeyedColumns();

@@ -55,6 +55,9 @@ private slots:
     void countAuthors();
     void authorRuns_data();
     void authorRuns();
+    void authorRunsKeepTheirFirstBook_data();
+    void authorRunsKeepTheirFirstBook();
+    void authorCountWithABookGone();
     void markAndExport();
     void exportUpwardMarking();
     void exportFollowsTheGrid_data();
@@ -247,6 +250,82 @@ void TestTableCommands::authorRuns() {
     for (int r = 1; r < count; ++r)
         QVERIFY2(model.cellText(r, autor) != model.cellText(r - 1, autor),
                  qPrintable(model.cellText(r, autor)));
+}
+
+void TestTableCommands::authorRunsKeepTheirFirstBook_data() {
+    // Books as stored, "Autor|Titel" ('~' alone: no author); among names the collation holds
+    // equal, the titles set the order.
+    QTest::addColumn<QStringList>("books");
+    QTest::newRow("other case, in turn")
+        << QStringList{"Busch|d", "busch|b", "BUSCH|c", "Busch|a", "Raabe|e", "busch|f", "Busch|g"};
+    QTest::newRow("composed and decomposed umlaut")
+        << QStringList{"Müller|b", QStringLiteral("Mu\u0308ller|a"), "Müller|c", "Muller|d", "MÜLLER|e"};
+    QTest::newRow("no author, empty and blank") << QStringList{"~|c", "|a", " |b", "~|d", "|e", "A|f"};
+    QStringList few, many;
+    for (int i = 0; i < 60; ++i)
+        few << QStringLiteral("%1|%2").arg(i % 3 ? "Storm" : "storm").arg(i, 2, 10, QChar('0'));
+    QTest::newRow("few names over many books") << few;
+    // More names than the author index is asked about one by one: every row is read.
+    for (int i = 0; i < 2400; ++i)
+        many << QStringLiteral("%1 %2|%3").arg(i % 5 ? "Name" : "name").arg(i / 2).arg(i);
+    QTest::newRow("many names") << many;
+}
+
+// The rows left are the first of each run of equal names in the table sorted by author.
+void TestTableCommands::authorRunsKeepTheirFirstBook() {
+    QFETCH(QStringList, books);
+    CatalogueFixture fx;
+    QList<QVariantMap> rows;
+    for (const QString& b : books) {
+        const QString autor = b.section('|', 0, 0);
+        rows << QVariantMap{{"Autor", autor == "~" ? QVariant() : QVariant(autor)},
+                            {"Titel", b.section('|', 1)}};
+    }
+    ShownViewer viewer(fx.makeCatalogue(fx.root() + "k.mdb", rows));
+    Buchbox& w = *viewer.window;
+    data::GridModel& model = w.binding().gridModel();
+    const int autor = model.columnOfField("Autor");
+    const int titel = model.columnOfField("Titel");
+    w.binding().Data1().setRecordSource("select * from Buch order by Autor");
+    QVERIFY(w.binding().Data1().refresh());
+    QStringList firsts;
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (r == 0 || model.cellText(r, autor) != model.cellText(r - 1, autor))
+            firsts << model.cellText(r, autor) + '|' + model.cellText(r, titel);
+
+    platform::enqueueAnswer("Ok");
+    w.menuAction("mnuAnzahlAutoren")->trigger();
+    QStringList left;
+    for (int r = 0; r < model.rowCount(); ++r)
+        left << model.cellText(r, autor) + '|' + model.cellText(r, titel);
+    QCOMPARE(left, firsts);
+    QCOMPARE(onlyBox().value(0),
+             QStringLiteral("Es befinden sich %1 Autoren in der Datenbank.").arg(firsts.size()));
+    QCOMPARE(w.staBar[2]->text(), QStringLiteral("Datensätze: %1").arg(firsts.size()));
+}
+
+// A book deleted by another program after the sorted table was read: its row holds no author
+// any more and counts as one of its own; the other books' rows stay.
+void TestTableCommands::authorCountWithABookGone() {
+    CatalogueFixture fx;
+    const QString file = fx.makeCatalogue(fx.root() + "d.mdb", {book("Fontane", "a"), book("Fontane", "b"),
+                                                                book("Fontane", "c"), book("Raabe", "d")});
+    ShownViewer viewer(file);
+    Buchbox& w = *viewer.window;
+    data::Database other;
+    QVERIFY(other.open(file));
+    const auto deleting = connect(&w.binding().Data1(), &data::DataControl::refreshed,
+                                  [&] { QVERIFY(other.execute("delete from Buch where Titel = 'b'")); });
+    platform::enqueueAnswer("Ok");
+    w.menuAction("mnuAnzahlAutoren")->trigger();
+    disconnect(deleting);
+    QCOMPARE(onlyBox().value(0), QStringLiteral("Es befinden sich 4 Autoren in der Datenbank."));
+    const data::GridModel& model = w.binding().gridModel();
+    const int titel = model.columnOfField("Titel");
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.cellText(0, titel), QStringLiteral("a"));
+    QCOMPARE(model.cellText(2, titel), QStringLiteral("c"));
+    QCOMPARE(model.cellText(3, titel), QStringLiteral("d"));
 }
 
 void TestTableCommands::markAndExport() {
