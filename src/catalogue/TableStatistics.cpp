@@ -17,12 +17,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <cmath>
 #include <sqlite3.h>
+#include <string>
 #include <sys/mman.h>
 
 namespace catalogue {
@@ -75,6 +75,49 @@ private:
     qint64 m_shown = 0;
 };
 
+// Each row's name in a column, kept once for a run of rows given the same name one after
+// another, whatever their order; a row given none has the empty name.
+class RowNames {
+public:
+    explicit RowNames(int rows);
+    void set(int row, QByteArrayView name);
+    void sameAsLast(int row) { m_nameOf[size_t(row)] = quint32(m_names.size() - 1); }
+    // The first row of each run of rows with equal names (exactly, case included): what removing
+    // each row equal to the one above it, and starting again from the top, leaves.
+    QList<int> runStarts() const;
+
+private:
+    QByteArrayView name(size_t i) const;
+
+    std::string m_text;            // grows by doubling, where a QByteArray appended to is copied often
+    std::vector<quint32> m_nameOf; // by row: the name's index
+    std::vector<std::pair<quint32, quint32>> m_names; // where each name lies in m_text, 0 the empty one
+};
+
+RowNames::RowNames(int rows)
+    : m_nameOf(size_t(std::max(0, rows)), 0)
+    , m_names{{0, 0}} {}
+
+void RowNames::set(int row, QByteArrayView name) {
+    if (name != this->name(m_names.size() - 1)) {
+        m_names.push_back({quint32(m_text.size()), quint32(name.size())});
+        m_text.append(name.data(), size_t(name.size()));
+    }
+    sameAsLast(row);
+}
+
+QByteArrayView RowNames::name(size_t i) const {
+    return QByteArrayView(m_text.data() + m_names[i].first, m_names[i].second);
+}
+
+QList<int> RowNames::runStarts() const {
+    QList<int> starts;
+    for (size_t r = 0; r < m_nameOf.size(); ++r)
+        if (r == 0 || (m_nameOf[r] != m_nameOf[r - 1] && name(m_nameOf[r]) != name(m_nameOf[r - 1])))
+            starts << int(r);
+    return starts;
+}
+
 int lastColumnHeaded(const data::GridModel& model, const QString& caption, bool last) {
     int found = 0;
     for (int c = 0; c < model.columnCount(); ++c) {
@@ -112,14 +155,6 @@ double columnSum(const QStringList& cells) {
             sum += *value;
     }
     return sum;
-}
-
-QList<int> runStarts(const std::vector<int>& ids) {
-    QList<int> starts;
-    for (size_t r = 0; r < ids.size(); ++r)
-        if (r == 0 || ids[r] != ids[r - 1])
-            starts << int(r);
-    return starts;
 }
 
 namespace {
@@ -443,54 +478,51 @@ bool TableStatistics::authorRunsOfRows(int column, QList<int>* starts, bool* sto
     data::GridModel& model = m_window.binding().gridModel();
     const int rows = model.rowCount();
     LongRun run(&m_window, QStringLiteral("Die Autoren werden gezählt..."), rows);
-    // Every grid row's author as a number standing for its exact text; the file is read front to
-    // back, not in the grid's order, and mostly along the author index, where equal names come
-    // together and the number is looked up only when the name changes.
-    std::vector<int> ids(size_t(rows), -1);
-    QHash<QByteArray, int> numbers;
-    auto numberOf = [&](const QByteArray& name) {
-        auto it = numbers.constFind(name);
-        if (it == numbers.constEnd())
-            it = numbers.insert(name, int(numbers.size()));
-        return *it;
-    };
-    QByteArray name, previous;
-    int id = -1;
+    // The file is read front to back, not in the grid's order, and mostly along the author index,
+    // where equal names come together: a name is compared as stored and kept once for its run.
+    auto names = std::make_unique<RowNames>(rows);
+    QByteArray stored, shown;
+    bool storedIsText = false;
     int done = 0;
-    auto keep = [&](int row) {
+    StoredOrderRows scan(model, 0, rows - 1, {column});
+    bool complete = scan.read([&](int row, const StoredOrderRows& cells) {
         if (!run.step(done++)) {
             *stopped = true;
             return false;
         }
-        if (id < 0 || name != previous) {
-            id = numberOf(name);
-            previous = name;
+        sqlite3_stmt* st = cells.statement();
+        if (sqlite3_column_type(st, 1) == SQLITE_TEXT) {
+            const QByteArrayView text = data::storedText(st, 1);
+            if (storedIsText && text == QByteArrayView(stored)) {
+                names->sameAsLast(row);
+                return true;
+            }
+            stored.resize(0); // keeps its room for the next name
+            stored.append(text);
+            storedIsText = true;
+        } else {
+            storedIsText = false;
         }
-        ids[size_t(row)] = id;
+        shown.resize(0);
+        cells.appendUtf8(0, shown);
+        names->set(row, shown);
         return true;
-    };
-    StoredOrderRows scan(model, 0, rows - 1, {column});
-    bool complete = scan.read([&](int row, const StoredOrderRows& cells) {
-        name.resize(0); // keeps its room for the next name
-        cells.appendUtf8(0, name);
-        return keep(row);
     });
     if (!complete && !*stopped) {
         done = 0;
-        id = -1;
+        names = std::make_unique<RowNames>(rows);
         complete = model.readRows(0, rows - 1, {column}, [&](int r, const QStringList& texts) {
-            name = texts.first().toUtf8();
-            return keep(r);
+            if (!run.step(done++)) {
+                *stopped = true;
+                return false;
+            }
+            names->set(r, texts.first().toUtf8());
+            return true;
         });
     }
     if (!complete)
         return false;
-    // A record gone from the table since the grid was read has no name.
-    for (int& i : ids)
-        if (i < 0)
-            i = numberOf(QByteArray());
-    // One pass gives what removing each repeated row and starting again from the top gives.
-    *starts = runStarts(ids);
+    *starts = names->runStarts();
     return true;
 }
 

@@ -23,9 +23,6 @@ qint64 bookSum(const QStringList& cells);
 qint64 bookSum(const std::vector<double>& values);
 // The column sum of cells read as amounts; cells without a number add nothing.
 double columnSum(const QStringList& cells);
-// The first row of each run of equal texts (exactly, case included) in a sorted column, each
-// row's text given as a number that two rows share exactly where their texts are equal.
-QList<int> runStarts(const std::vector<int>& ids);
 
 // The marked cells as tab-separated UTF-8 text: each cell followed by a TAB, each row by CR LF,
 // no header. Memo cells under "Info" and "Buchtext" go out as one line of plain text. `proceed`

@@ -256,24 +256,31 @@ void TestTableCommands::authorRunsKeepTheirFirstBook_data() {
     // Books as stored, "Autor|Titel" ('~' alone: no author); among names the collation holds
     // equal, the titles set the order.
     QTest::addColumn<QStringList>("books");
+    QTest::addColumn<bool>("authorIndex");
     QTest::newRow("other case, in turn")
-        << QStringList{"Busch|d", "busch|b", "BUSCH|c", "Busch|a", "Raabe|e", "busch|f", "Busch|g"};
+        << QStringList{"Busch|d", "busch|b", "BUSCH|c", "Busch|a", "Raabe|e", "busch|f", "Busch|g"} << true;
     QTest::newRow("composed and decomposed umlaut")
-        << QStringList{"Müller|b", QStringLiteral("Mu\u0308ller|a"), "Müller|c", "Muller|d", "MÜLLER|e"};
-    QTest::newRow("no author, empty and blank") << QStringList{"~|c", "|a", " |b", "~|d", "|e", "A|f"};
+        << QStringList{"Müller|b", QStringLiteral("Mu\u0308ller|a"), "Müller|c", "Muller|d", "MÜLLER|e"}
+        << true;
+    QTest::newRow("no author, empty and blank")
+        << QStringList{"~|c", "|a", " |b", "~|d", "|e", "A|f"} << true;
     QStringList few, many;
     for (int i = 0; i < 60; ++i)
         few << QStringLiteral("%1|%2").arg(i % 3 ? "Storm" : "storm").arg(i, 2, 10, QChar('0'));
-    QTest::newRow("few names over many books") << few;
+    QTest::newRow("few names over many books") << few << true;
     // More names than the author index is asked about one by one: every row is read.
     for (int i = 0; i < 2400; ++i)
         many << QStringLiteral("%1 %2|%3").arg(i % 5 ? "Name" : "name").arg(i / 2).arg(i);
-    QTest::newRow("many names") << many;
+    QTest::newRow("many names") << many << true;
+    // Read in the order stored, a name comes back after others.
+    QTest::newRow("without the author index")
+        << QStringList{"Fontane|a", "Raabe|b", "Fontane|c", "Raabe|d", "fontane|e", "Fontane|f"} << false;
 }
 
 // The rows left are the first of each run of equal names in the table sorted by author.
 void TestTableCommands::authorRunsKeepTheirFirstBook() {
     QFETCH(QStringList, books);
+    QFETCH(bool, authorIndex);
     CatalogueFixture fx;
     QList<QVariantMap> rows;
     for (const QString& b : books) {
@@ -281,7 +288,12 @@ void TestTableCommands::authorRunsKeepTheirFirstBook() {
         rows << QVariantMap{{"Autor", autor == "~" ? QVariant() : QVariant(autor)},
                             {"Titel", b.section('|', 1)}};
     }
-    ShownViewer viewer(fx.makeCatalogue(fx.root() + "k.mdb", rows));
+    const QString file = fx.makeCatalogue(fx.root() + "k.mdb", rows);
+    if (!authorIndex) {
+        data::Database db;
+        QVERIFY(db.open(file) && db.execute("drop index BuchAutorTitel"));
+    }
+    ShownViewer viewer(file);
     Buchbox& w = *viewer.window;
     data::GridModel& model = w.binding().gridModel();
     const int autor = model.columnOfField("Autor");
