@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
@@ -229,6 +230,19 @@ PlacedText::PlacedText(int places, const std::vector<int>& placesPerPart)
         m_parts[k].expected = placesPerPart[k];
 }
 
+namespace {
+
+// Touching a fresh page costs far more than filling it; large pages need few touches.
+void adviseLargePages(QByteArray& text) {
+    constexpr quintptr kLarge = 2 * 1024 * 1024;
+    const auto from = (quintptr(text.data()) + kLarge - 1) & ~(kLarge - 1);
+    const auto to = (quintptr(text.data()) + quintptr(text.capacity())) & ~(kLarge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+} // namespace
+
 void PlacedText::place(int part, int place, qint64 at) {
     Part& p = m_parts[size_t(part)];
     m_spans[size_t(place)] = {at, p.text.size() - at, part};
@@ -237,12 +251,7 @@ void PlacedText::place(int part, int place, qint64 at) {
     if (++p.written != 512 || p.expected <= p.written)
         return;
     p.text.reserve(qint64(double(p.text.size()) / p.written * p.expected * 1.1) + 4096);
-    // Touching a fresh page costs far more than filling it; large pages need few touches.
-    constexpr quintptr kLarge = 2 * 1024 * 1024;
-    const auto from = (quintptr(p.text.data()) + kLarge - 1) & ~(kLarge - 1);
-    const auto to = (quintptr(p.text.data()) + quintptr(p.text.capacity())) & ~(kLarge - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    adviseLargePages(p.text);
 }
 
 bool PlacedText::complete() const {
@@ -252,16 +261,48 @@ bool PlacedText::complete() const {
     return written == qint64(m_spans.size());
 }
 
-QByteArray PlacedText::joined(QByteArrayView gone) {
-    if (m_parts.size() == 1 && m_parts.front().inOrder && complete())
+int PlacedText::leadingPlaces() const {
+    const auto gap = std::find_if(m_spans.begin(), m_spans.end(), [](const Span& s) { return s.at < 0; });
+    return int(gap - m_spans.begin());
+}
+
+QByteArray PlacedText::joined(QByteArrayView gone, int places) {
+    if (places >= 0 && size_t(places) < m_spans.size())
+        m_spans.resize(size_t(places));
+    else if (m_parts.size() == 1 && m_parts.front().inOrder && complete())
         return std::move(m_parts.front().text);
     qint64 size = 0;
     for (const Span& s : m_spans)
         size += s.at < 0 ? gone.size() : s.size;
-    QByteArray text;
-    text.reserve(size);
-    for (const Span& s : m_spans)
-        text += s.at < 0 ? gone : QByteArrayView(m_parts[size_t(s.part)].text).sliced(s.at, s.size);
+    QByteArray text(size, Qt::Uninitialized);
+    adviseLargePages(text);
+    // Copied by as many threads as wrote the parts: the pieces lie scattered, the copy waits on memory.
+    const size_t threads = std::min<size_t>(m_parts.size(), std::max<size_t>(1, m_spans.size() / 4096));
+    auto copy = [&](size_t from, size_t to, qint64 at) {
+        char* out = text.data() + at;
+        for (size_t i = from; i < to; ++i) {
+            const Span& s = m_spans[i];
+            const QByteArrayView piece =
+                s.at < 0 ? gone : QByteArrayView(m_parts[size_t(s.part)].text).sliced(s.at, s.size);
+            std::memcpy(out, piece.data(), size_t(piece.size()));
+            out += piece.size();
+        }
+    };
+    std::vector<std::thread> copying;
+    size_t from = 0;
+    qint64 at = 0;
+    for (size_t k = 0; k < threads; ++k) {
+        const size_t to = m_spans.size() * (k + 1) / threads;
+        if (k + 1 == threads) {
+            copy(from, to, at);
+            break;
+        }
+        copying.emplace_back(copy, from, to, at);
+        for (; from < to; ++from)
+            at += m_spans[from].at < 0 ? gone.size() : m_spans[from].size;
+    }
+    for (std::thread& t : copying)
+        t.join();
     m_parts.clear();
     m_spans.clear();
     return text;

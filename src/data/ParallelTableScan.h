@@ -117,8 +117,11 @@ public:
     void place(int part, int place, qint64 at);
     // Whether every place was written.
     bool complete() const;
-    // The places' texts in order, a place never written as `gone`; the buffers are given up.
-    QByteArray joined(QByteArrayView gone);
+    // How many places from the first one on were written without a gap.
+    int leadingPlaces() const;
+    // The texts of the first `places` places (-1: all) in order, a place never written as `gone`;
+    // the buffers are given up.
+    QByteArray joined(QByteArrayView gone, int places = -1);
 
 private:
     struct Span {
