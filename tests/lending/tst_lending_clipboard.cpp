@@ -39,6 +39,14 @@ QList<QVariantMap> loans(int count) {
     return out;
 }
 
+// A dozen loans, one with RTF in its Info cell and one with a line break in it.
+QList<QVariantMap> loansWithInfo() {
+    QList<QVariantMap> rows = loans(12);
+    rows[1]["Info"] = "{\\rtf1\\ansi Zeile1\\par Zeile2\\tab Ende}";
+    rows[2]["Info"] = "kein RTF\r\nmit Umbruch";
+    return rows;
+}
+
 // The answer word of a default button, as the message box numbers its seven buttons.
 QString buttonWord(int index) {
     static const QStringList words{"Ok", "Ja", "Nein", "Exit", "Ignorieren", "Wiederholen", "Beenden"};
@@ -180,9 +188,7 @@ void TestLendingClipboard::exportFollowsTheGrid() {
     QFETCH(int, lastCol);
     QFETCH(bool, deletedSince);
     LendingFixture fx;
-    QList<QVariantMap> rows = loans(12);
-    rows[1]["Info"] = "{\\rtf1\\ansi Zeile1\\par Zeile2\\tab Ende}";
-    rows[2]["Info"] = "kein RTF\r\nmit Umbruch";
+    QList<QVariantMap> rows = loansWithInfo();
     rows[4]["Name"] = "";
     rows[5].remove("Ort");
     const QString path = fx.makeLending(fx.root() + "Verein.mdb", rows);
@@ -386,10 +392,7 @@ void TestLendingClipboard::exportInPartsAsInOneStatement() {
     // Thousands of loans with gaps in the rowids and RTF in some Info cells, exported with one
     // thread and with several: the same text and the same count.
     LendingFixture fx;
-    QList<QVariantMap> rows = loans(12);
-    rows[1]["Info"] = "{\\rtf1\\ansi Zeile1\\par Zeile2\\tab Ende}";
-    rows[2]["Info"] = "kein RTF\r\nmit Umbruch";
-    const QString path = fx.makeLending(fx.root() + "Gross.mdb", rows);
+    const QString path = fx.makeLending(fx.root() + "Gross.mdb", loansWithInfo());
     {
         data::Database db;
         QVERIFY(db.open(path));
