@@ -145,19 +145,31 @@ bool appendMemoUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool offGuiT
     return true;
 }
 
+// One cell's text as the export gives it; false as appendMemoUtf8() says it.
+bool appendCell(const StoredCells& cells, int i, bool memo, QByteArray& out, bool offGuiThread) {
+    if (!memo) {
+        cells.appendUtf8(i, out);
+        return true;
+    }
+    return appendMemoUtf8(cells.statement(), i + 1, out, offGuiThread);
+}
+
 // One grid row's text: each cell followed by a TAB, then CR LF.
-bool appendRowText(const StoredCells& cells, const QList<bool>& memo, QByteArray& out,
-                   bool offGuiThread = false) {
+void appendRowText(const StoredCells& cells, const QList<bool>& memo, QByteArray& out) {
     for (int i = 0; i < memo.size(); ++i) {
-        if (!memo[i])
-            cells.appendUtf8(i, out);
-        else if (!appendMemoUtf8(cells.statement(), i + 1, out, offGuiThread))
-            return false;
+        appendCell(cells, i, memo[i], out, false);
         out += '\t';
     }
     out += "\r\n";
-    return true;
 }
+
+// A row that a part could not make text of: each cell's text, or for a memo that needs the full
+// reader its RTF, made text on the GUI thread after the parts ended.
+struct HeldRow {
+    int row;
+    QList<QByteArray> cells;
+    QList<bool> rtf;
+};
 
 // A row gone from the table since the grid was read keeps its empty cells.
 QByteArray goneRow(int columns) {
@@ -176,26 +188,50 @@ bool textInParts(const data::GridModel& model, int first, int last, const QList<
     std::vector<int> rowsPerPart;
     for (int k = 0; k < parts; ++k)
         rowsPerPart.push_back(scan.rowsIn(k));
+    rowsPerPart.push_back(0); // the held rows' text
     data::PlacedText placed(last - first + 1, rowsPerPart);
-    std::atomic<bool> needsReader{false};
+    std::vector<std::vector<HeldRow>> held(static_cast<size_t>(parts));
     const auto outcome = scan.readInParts(
         [&](int part, int row, const StoredCells& cells) {
             QByteArray& out = placed.buffer(part);
             const qint64 at = out.size();
-            if (!appendRowText(cells, memo, out, true)) {
-                needsReader = true;
-                return false;
+            int i = 0;
+            for (; i < memo.size() && appendCell(cells, i, memo[i], out, true); ++i)
+                out += '\t';
+            if (i == memo.size()) {
+                out += "\r\n";
+                placed.place(part, row - (first - 1), at);
+                return true;
             }
-            placed.place(part, row - (first - 1), at);
+            out.truncate(at);
+            HeldRow& hold = held[size_t(part)].emplace_back(HeldRow{row, {}, {}});
+            for (i = 0; i < memo.size(); ++i) {
+                QByteArray cell;
+                const bool rtf = !appendCell(cells, i, memo[i], cell, true);
+                hold.cells << (rtf ? data::storedText(cells.statement(), i + 1).toByteArray() : cell);
+                hold.rtf << rtf;
+            }
             return true;
         },
         [&](qint64 done) { return !proceed || proceed(int(done), total); });
-    if (outcome == data::ParallelTableScan::Outcome::Failed || needsReader.load())
+    if (outcome == data::ParallelTableScan::Outcome::Failed)
         return false;
-    if (outcome == data::ParallelTableScan::Outcome::Stopped)
+    if (outcome == data::ParallelTableScan::Outcome::Stopped) {
         *stopped = true;
-    else
-        *text = placed.joined(goneRow(int(columns.size())));
+        return true;
+    }
+    QByteArray& out = placed.buffer(parts);
+    for (const auto& part : held)
+        for (const HeldRow& h : part) {
+            const qint64 at = out.size();
+            for (int i = 0; i < h.cells.size(); ++i) {
+                out += h.rtf[i] ? memoCellText(QString::fromUtf8(h.cells[i])).toUtf8() : h.cells[i];
+                out += '\t';
+            }
+            out += "\r\n";
+            placed.place(parts, h.row - (first - 1), at);
+        }
+    *text = placed.joined(goneRow(int(columns.size())));
     return true;
 }
 
