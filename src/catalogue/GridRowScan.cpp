@@ -4,16 +4,15 @@
 #include "data/Database.h"
 #include "data/GridModel.h"
 #include "data/JetSql.h"
+#include "data/ParallelTableScan.h"
 #include "data/Recordset.h"
 #include "data/SortKeys.h"
 
 #include "catalogue/TermFinder.h"
 
 #include <QRegularExpression>
-#include <QThread>
 #include <algorithm>
 #include <sqlite3.h>
-#include <thread>
 #include <vector>
 
 namespace catalogue {
@@ -140,8 +139,6 @@ namespace {
 
 // Up to this many rows are read by their rowids; more through the record source's own filter.
 constexpr int kRowsByRowid = 8192;
-// A whole table is read in up to this many parts side by side.
-constexpr int kMostParts = 4;
 
 // Whether a cell holds the term, as the grid's text of it would: text as stored, numbers as
 // their QVariant text, pictures and Null as "".
@@ -189,49 +186,35 @@ bool collectRows(data::Database& db, const QString& sql, const TermFinder& finde
     return true;
 }
 
-// A whole table split by rowid over connections of their own, read side by side. False where
-// it cannot be (the caller then reads it in one statement): the own connection holds changes
-// the others would not see, its file was replaced or cannot be opened again, or a part fails.
-bool collectRowsInParts(data::Database& db, const QString& table, const QString& select,
-                        const TermFinder& finder, std::vector<qint64>* found) {
-    const int parts = qMin(kMostParts, QThread::idealThreadCount());
-    int moved = 0;
-    if (parts < 2 || db.inTransaction() ||
-        sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
-        return false;
-    qint64 low = 0, high = -1;
-    {
-        data::Query range(db, QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + table, QVariantList{},
-                          true);
-        if (!range.next() || range.isNull(0))
-            return false;
-        low = range.int64(0);
-        high = range.int64(1);
-    }
-    std::vector<std::unique_ptr<data::Database>> connections;
-    for (int k = 0; k < parts; ++k) {
-        connections.push_back(std::make_unique<data::Database>());
-        if (!connections.back()->open(db.path(), data::Database::Mode::ReadOnly))
+// The wanted rows (the grid's) read in parts side by side. False where they cannot be (the caller
+// then reads them in one statement).
+bool collectRowsInParts(data::Recordset& rs, const data::GridModel& model, const QList<int>& columns,
+                        const std::vector<qint64>& ids, const TermFinder& finder,
+                        std::vector<qint64>* found) {
+    QList<int> fields;
+    for (int c : columns) {
+        fields << model.fieldOfColumn(c);
+        if (fields.last() < 0)
             return false;
     }
-    std::vector<std::vector<qint64>> results(static_cast<size_t>(parts));
-    std::vector<char> ok(static_cast<size_t>(parts), 0);
-    std::vector<std::thread> threads;
-    const double span = double(high - low + 1) / parts;
-    for (int k = 0; k < parts; ++k) {
-        const qint64 from = low + qint64(span * k);
-        const qint64 to = k == parts - 1 ? high : low + qint64(span * (k + 1)) - 1;
-        const QString sql = select + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + table +
-                            QStringLiteral(".rowid BETWEEN %1 AND %2").arg(from).arg(to);
-        threads.emplace_back([&, k, sql] {
-            ok[size_t(k)] = collectRows(*connections[size_t(k)], sql, finder, &results[size_t(k)]);
-        });
-    }
-    for (std::thread& t : threads)
-        t.join();
-    if (std::count(ok.begin(), ok.end(), 0) > 0)
+    const data::RowidPlaces places(ids);
+    data::ParallelTableScan scan(rs, fields, places);
+    if (scan.parts() < 2)
         return false;
-    for (const auto& r : results)
+    std::vector<std::vector<qint64>> inPart(size_t(scan.parts()));
+    const auto outcome = scan.run(
+        [&](int part, int, sqlite3_stmt* st) {
+            for (int i = 1; i <= fields.size(); ++i)
+                if (cellHolds(st, i, finder)) {
+                    inPart[size_t(part)].push_back(sqlite3_column_int64(st, 0));
+                    break;
+                }
+            return true;
+        },
+        [](qint64) { return true; });
+    if (outcome != data::ParallelTableScan::Outcome::Done)
+        return false;
+    for (const auto& r : inPart)
         found->insert(found->end(), r.begin(), r.end());
     return true;
 }
@@ -280,10 +263,7 @@ bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, c
         // Rows outside the grid that a pass over the whole table finds are dropped below.
         const int order = data::orderByAt(rest);
         const QString from = (order < 0 ? rest : rest.left(order)).trimmed();
-        const bool wholeTable =
-            from.compare(QStringLiteral("FROM ") + table, Qt::CaseInsensitive) == 0 ||
-            from.compare(QStringLiteral("FROM ") + rs->baseTable(), Qt::CaseInsensitive) == 0;
-        const bool inParts = wholeTable && collectRowsInParts(*db, table, select, finder, &found);
+        const bool inParts = collectRowsInParts(*rs, model, columns, ids, finder, &found);
         if (!inParts) {
             found.clear();
             if (!collectRows(*db, select + QLatin1Char(' ') + from, finder, &found))

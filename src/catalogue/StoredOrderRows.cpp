@@ -7,14 +7,14 @@
 #include "platform/VbRuntime.h"
 
 #include <QVariant>
-#include <algorithm>
 #include <sqlite3.h>
 
 namespace catalogue {
 
 StoredOrderRows::StoredOrderRows(const data::GridModel& model, int firstRow, int lastRow,
                                  const QList<int>& columns)
-    : m_control(model.dataControl()) {
+    : m_control(model.dataControl())
+    , m_firstRow(firstRow) {
     data::Recordset* rs = m_control ? m_control->recordset() : nullptr;
     if (!rs || rs->baseTable().isEmpty() || firstRow < 0 || lastRow >= model.rowCount())
         return;
@@ -26,61 +26,59 @@ StoredOrderRows::StoredOrderRows(const data::GridModel& model, int firstRow, int
     }
     std::vector<qint64> ids;
     ids.reserve(size_t(std::max(0, lastRow - firstRow + 1)));
-    qint64 low = 0, high = -1;
     for (int r = firstRow; r <= lastRow; ++r) {
         const qint64 id = rs->rowid(model.recordRow(r));
         if (id < 0)
             return;
-        low = ids.empty() ? id : std::min(low, id);
-        high = ids.empty() ? id : std::max(high, id);
         ids.push_back(id);
     }
-    // A table with few gaps in its rowids is looked up by index, any other through a sorted list.
-    if (!ids.empty() && high - low <= 4 * qint64(ids.size()) + 1024) {
-        m_minId = low;
-        m_dense.assign(size_t(high - low + 1), -1);
-        for (size_t i = 0; i < ids.size(); ++i)
-            m_dense[size_t(ids[i] - low)] = firstRow + int(i);
-    } else {
-        m_sparse.reserve(ids.size());
-        for (size_t i = 0; i < ids.size(); ++i)
-            m_sparse.emplace_back(ids[i], firstRow + int(i));
-        std::sort(m_sparse.begin(), m_sparse.end());
-    }
+    m_places = data::RowidPlaces(ids);
     m_usable = true;
 }
 
-int StoredOrderRows::rowOf(qint64 id) const {
-    if (!m_sparse.empty()) {
-        const auto it =
-            std::lower_bound(m_sparse.begin(), m_sparse.end(), std::pair<qint64, int>(id, INT_MIN));
-        return it != m_sparse.end() && it->first == id ? it->second : -1;
-    }
-    const qint64 at = id - m_minId;
-    return at >= 0 && at < qint64(m_dense.size()) ? m_dense[size_t(at)] : -1;
-}
+StoredOrderRows::~StoredOrderRows() = default;
 
-bool StoredOrderRows::read(const std::function<bool(int, const StoredOrderRows&)>& take) {
+bool StoredOrderRows::read(const std::function<bool(int, const StoredCells&)>& take) {
     data::Recordset* rs = m_control ? m_control->recordset() : nullptr;
     if (!m_usable || !rs)
         return false;
     const bool complete = rs->forEachStoredRow(m_fields, [&](sqlite3_stmt* st) {
-        const int row = rowOf(sqlite3_column_int64(st, 0));
-        if (row < 0)
+        const int place = m_places.placeOf(sqlite3_column_int64(st, 0));
+        if (place < 0)
             return true; // a record the grid does not show here
-        m_row = st;
-        const bool more = take(row, *this);
-        m_row = nullptr;
-        return more;
+        return take(m_firstRow + place, StoredCells(st));
     });
     return complete;
 }
 
-void StoredOrderRows::appendUtf8(int i, QByteArray& out) const {
+int StoredOrderRows::parts() {
+    data::Recordset* rs = m_control ? m_control->recordset() : nullptr;
+    if (!m_usable || !rs)
+        return 0;
+    if (!m_parts)
+        m_parts = std::make_unique<data::ParallelTableScan>(*rs, m_fields, m_places);
+    return m_parts->parts();
+}
+
+int StoredOrderRows::rowsIn(int part) const {
+    return m_parts->placesIn(part);
+}
+
+data::ParallelTableScan::Outcome
+StoredOrderRows::readInParts(const std::function<bool(int, int, const StoredCells&)>& take,
+                             const std::function<bool(qint64)>& poll) {
+    if (parts() < 2)
+        return data::ParallelTableScan::Outcome::Failed;
+    return m_parts->run([&](int part, int place,
+                            sqlite3_stmt* st) { return take(part, m_firstRow + place, StoredCells(st)); },
+                        poll);
+}
+
+void StoredCells::appendUtf8(int i, QByteArray& out) const {
     data::appendCellUtf8(m_row, i + 1, out);
 }
 
-double StoredOrderRows::number(int i) const {
+double StoredCells::number(int i) const {
     const int c = i + 1;
     if (sqlite3_column_type(m_row, c) == SQLITE_NULL)
         return 0;
@@ -98,7 +96,7 @@ double StoredOrderRows::number(int i) const {
     return platform::vbVal(text(i));
 }
 
-QString StoredOrderRows::text(int i) const {
+QString StoredCells::text(int i) const {
     const QVariant v = data::columnValue(m_row, i + 1);
     return v.typeId() == QMetaType::QByteArray ? QString() : v.toString();
 }

@@ -12,6 +12,7 @@
 #include "kit/Helpers.h"
 #include "kit/MsgVemo.h"
 #include "platform/VbRuntime.h"
+#include "richtext/RtfPlain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,10 +21,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <atomic>
 #include <cmath>
 #include <sqlite3.h>
 #include <string>
-#include <sys/mman.h>
 
 namespace catalogue {
 
@@ -42,9 +43,12 @@ public:
     }
     ~LongRun() { delete m_dialog; }
 
-    // False once the user stopped.
+    // False once the user stopped. Rows counted one by one look at the clock every 1024th row,
+    // counts that jump (threads polled now and then) every time.
     bool step(int done) {
-        if ((done & 1023) != 0)
+        const bool next = done == m_last + 1;
+        m_last = done;
+        if (next && (done & 1023) != 0)
             return true;
         // The window is painted a few times a second: painting it every few rows costs more
         // than a large table's reading.
@@ -73,6 +77,7 @@ private:
     int m_total = 0;
     QProgressDialog* m_dialog = nullptr;
     qint64 m_shown = 0;
+    int m_last = -1;
 };
 
 // Each row's name in a column, kept once for a run of rows given the same name one after
@@ -159,28 +164,111 @@ double columnSum(const QStringList& cells) {
 
 namespace {
 
-// A memo cell as memoCellText() gives it, appended as UTF-8; only RTF goes through a string.
-void appendMemoUtf8(sqlite3_stmt* row, int column, QByteArray& out) {
+// A memo cell as memoCellText() gives it, appended as UTF-8; only RTF goes through a string. False
+// off the GUI thread where the RTF needs the full reader, whose document must stay on that thread.
+bool appendMemoUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool offGuiThread) {
     const QByteArrayView stored = data::storedText(row, column);
-    if (stored.isEmpty())
+    if (stored.isEmpty()) {
         data::appendCellUtf8(row, column, out, true); // Null or a number
-    else if (stored.contains(QByteArrayView("{\\rtf", 5)))
-        out += memoCellText(QString::fromUtf8(stored)).toUtf8();
-    else
+    } else if (stored.contains(QByteArrayView("{\\rtf", 5))) {
+        const QString rtf = QString::fromUtf8(stored);
+        if (offGuiThread && richtext::needsFullReader(rtf))
+            return false;
+        out += memoCellText(rtf).toUtf8();
+    } else {
         data::appendTextUtf8(stored, out, true);
+    }
+    return true;
 }
 
-// Room for all rows once some are in, so that growing does not hold the text twice over.
-void reserveForAll(QByteArray& text, int done, int rows) {
-    if (done != 512 || rows <= done)
-        return;
-    text.reserve(qint64(double(text.size()) / done * rows * 1.1) + 4096);
-    // Touching a fresh page costs far more than filling it; large pages need few touches.
-    constexpr quintptr kLarge = 2 * 1024 * 1024;
-    const auto from = (quintptr(text.data()) + kLarge - 1) & ~(kLarge - 1);
-    const auto to = (quintptr(text.data()) + quintptr(text.capacity())) & ~(kLarge - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+// One cell's text as the export gives it; false as appendMemoUtf8() says it.
+bool appendCell(const StoredCells& cells, int i, bool memo, QByteArray& out, bool offGuiThread) {
+    if (!memo) {
+        cells.appendUtf8(i, out);
+        return true;
+    }
+    return appendMemoUtf8(cells.statement(), i + 1, out, offGuiThread);
+}
+
+// One grid row's text: each cell followed by a TAB, then CR LF.
+void appendRowText(const StoredCells& cells, const QList<bool>& memo, QByteArray& out) {
+    for (int i = 0; i < memo.size(); ++i) {
+        appendCell(cells, i, memo[i], out, false);
+        out += '\t';
+    }
+    out += "\r\n";
+}
+
+// A row that a part could not make text of: each cell's text, or for a memo that needs the full
+// reader its RTF, made text on the GUI thread after the parts ended.
+struct HeldRow {
+    int row;
+    QList<QByteArray> cells;
+    QList<bool> rtf;
+};
+
+// A row gone from the table since the grid was read keeps its empty cells.
+QByteArray goneRow(int columns) {
+    return QByteArray(columns, '\t') + "\r\n";
+}
+
+// The marked rows read in parts side by side, each row's text put at its grid row. False where
+// they cannot be read so (then nothing was done); *stopped when `proceed` said no.
+bool textInParts(const data::GridModel& model, int first, int last, const QList<int>& columns,
+                 const QList<bool>& memo, const std::function<bool(int, int)>& proceed, int total,
+                 QByteArray* text, bool* stopped) {
+    StoredOrderRows scan(model, first - 1, last - 1, columns);
+    const int parts = scan.parts();
+    if (parts < 2)
+        return false;
+    std::vector<int> rowsPerPart;
+    for (int k = 0; k < parts; ++k)
+        rowsPerPart.push_back(scan.rowsIn(k));
+    rowsPerPart.push_back(0); // the held rows' text
+    data::PlacedText placed(last - first + 1, rowsPerPart);
+    std::vector<std::vector<HeldRow>> held(static_cast<size_t>(parts));
+    const auto outcome = scan.readInParts(
+        [&](int part, int row, const StoredCells& cells) {
+            QByteArray& out = placed.buffer(part);
+            const qint64 at = out.size();
+            int i = 0;
+            for (; i < memo.size() && appendCell(cells, i, memo[i], out, true); ++i)
+                out += '\t';
+            if (i == memo.size()) {
+                out += "\r\n";
+                placed.place(part, row - (first - 1), at);
+                return true;
+            }
+            out.truncate(at);
+            HeldRow& hold = held[size_t(part)].emplace_back(HeldRow{row, {}, {}});
+            for (i = 0; i < memo.size(); ++i) {
+                QByteArray cell;
+                const bool rtf = !appendCell(cells, i, memo[i], cell, true);
+                hold.cells << (rtf ? data::storedText(cells.statement(), i + 1).toByteArray() : cell);
+                hold.rtf << rtf;
+            }
+            return true;
+        },
+        [&](qint64 done) { return !proceed || proceed(int(done), total); });
+    if (outcome == data::ParallelTableScan::Outcome::Failed)
+        return false;
+    if (outcome == data::ParallelTableScan::Outcome::Stopped) {
+        *stopped = true;
+        return true;
+    }
+    QByteArray& out = placed.buffer(parts);
+    for (const auto& part : held)
+        for (const HeldRow& h : part) {
+            const qint64 at = out.size();
+            for (int i = 0; i < h.cells.size(); ++i) {
+                out += h.rtf[i] ? memoCellText(QString::fromUtf8(h.cells[i])).toUtf8() : h.cells[i];
+                out += '\t';
+            }
+            out += "\r\n";
+            placed.place(parts, h.row - (first - 1), at);
+        }
+    *text = placed.joined(goneRow(int(columns.size())));
+    return true;
 }
 
 // The marked rows where the grid shows the recordset's records in its own order, the usual case:
@@ -200,7 +288,8 @@ bool textInRecordOrder(const data::GridModel& model, int first, int last, const 
         if (fields.last() < 0)
             return false;
     }
-    QByteArray out;
+    data::PlacedText placed(rows, {rows});
+    QByteArray& out = placed.buffer(0);
     bool same = true;
     const bool read = rs->forEachRowInOrder(first - 1, last - 1, fields, [&](int row, sqlite3_stmt* st) {
         same = model.recordRow(row) == row;
@@ -211,22 +300,16 @@ bool textInRecordOrder(const data::GridModel& model, int first, int last, const 
             *stopped = true;
             return false;
         }
-        for (int i = 0; i < fields.size(); ++i) {
-            if (memo[i])
-                appendMemoUtf8(st, i + 1, out);
-            else
-                data::appendCellUtf8(st, i + 1, out);
-            out += '\t';
-        }
-        out += "\r\n";
-        reserveForAll(out, done + 1, rows);
+        const qint64 at = out.size();
+        appendRowText(StoredCells(st), memo, out);
+        placed.place(0, done, at);
         return true;
     });
     if (*stopped)
         return true;
     if (!read || !same)
         return false;
-    *text = std::move(out);
+    *text = placed.joined({});
     return true;
 }
 
@@ -249,51 +332,29 @@ QByteArray Tabellentext(const data::GridModel& model, const data::MarkedRange& r
     const int rows = last - first + 1;
     QByteArray inOrder;
     bool stopped = false;
-    if (textInRecordOrder(model, first, last, columns, memo, proceed, total, &inOrder, &stopped))
+    if (textInParts(model, first, last, columns, memo, proceed, total, &inOrder, &stopped) ||
+        textInRecordOrder(model, first, last, columns, memo, proceed, total, &inOrder, &stopped))
         return stopped ? QByteArray() : inOrder;
 
     // Read front to back in the file, each row's text kept where it landed, then put in grid order.
-    QByteArray scanned;
-    std::vector<std::pair<qint64, qint64>> spans(size_t(rows), {-1, 0});
+    data::PlacedText placed(rows, {rows});
+    QByteArray& scanned = placed.buffer(0);
     int done = 0;
-    bool inGridOrder = true;
     StoredOrderRows scan(model, first - 1, last - 1, columns);
-    const bool read = scan.read([&](int row, const StoredOrderRows& cells) {
-        if (proceed && !proceed(done, total)) {
+    const bool read = scan.read([&](int row, const StoredCells& cells) {
+        if (proceed && !proceed(done++, total)) {
             stopped = true;
             return false;
         }
         const qint64 at = scanned.size();
-        for (int i = 0; i < columns.size(); ++i) {
-            if (memo[i])
-                appendMemoUtf8(cells.statement(), i + 1, scanned);
-            else
-                cells.appendUtf8(i, scanned);
-            scanned += '\t';
-        }
-        scanned += "\r\n";
-        inGridOrder = inGridOrder && row - (first - 1) == done;
-        spans[size_t(row - (first - 1))] = {at, scanned.size() - at};
-        reserveForAll(scanned, ++done, rows);
+        appendRowText(cells, memo, scanned);
+        placed.place(0, row - (first - 1), at);
         return true;
     });
     if (stopped)
         return {};
-    if (read) {
-        if (inGridOrder && done == rows)
-            return scanned;
-        // A row gone from the table since the grid was read keeps its empty cells.
-        const QByteArray gone = QByteArray(columns.size(), '\t') + "\r\n";
-        qint64 size = 0;
-        for (const auto& span : spans)
-            size += span.first < 0 ? gone.size() : span.second;
-        QByteArray text;
-        text.reserve(size);
-        for (const auto& span : spans)
-            text += span.first < 0 ? QByteArrayView(gone)
-                                   : QByteArrayView(scanned).sliced(span.first, span.second);
-        return text;
-    }
+    if (read)
+        return placed.joined(goneRow(int(columns.size())));
 
     QByteArray text;
     const bool complete =
@@ -380,9 +441,22 @@ std::vector<double> TableStatistics::columnNumbers(int column, bool* stopped, QS
     // Each row's number at its grid row: the rounding after each addition makes the order count.
     std::vector<double> values(size_t(rows), 0.0);
     LongRun run(&m_window, QStringLiteral("Die Tabelle wird gelesen..."), rows);
-    int done = 0;
     StoredOrderRows scan(m_window.binding().gridModel(), range.firstRow - 1, range.lastRow - 1, {column});
-    const bool read = scan.read([&](int row, const StoredOrderRows& cells) {
+    const auto inParts = scan.readInParts(
+        [&](int, int row, const StoredCells& cells) {
+            values[size_t(row - (range.firstRow - 1))] = cells.number(0);
+            return true;
+        },
+        [&](qint64 done) { return run.step(int(done)); });
+    if (inParts == data::ParallelTableScan::Outcome::Done)
+        return values;
+    if (inParts == data::ParallelTableScan::Outcome::Stopped) {
+        *stopped = true;
+        return {};
+    }
+    std::fill(values.begin(), values.end(), 0.0);
+    int done = 0;
+    const bool read = scan.read([&](int row, const StoredCells& cells) {
         if (!run.step(done++)) {
             *stopped = true;
             return false;
@@ -400,33 +474,64 @@ std::vector<double> TableStatistics::columnNumbers(int column, bool* stopped, QS
     return values;
 }
 
+namespace {
+
+// A sum of whole numbers, the same in any order while every partial sum stays exact.
+struct WholeSum {
+    qint64 sum = 0;
+    double size = 0; // every partial sum stays below it, in any order
+    bool whole = true;
+
+    bool add(double value) {
+        size += std::abs(value);
+        // Beyond 2^52 a partial sum could round, and then the order would count again.
+        whole = value == std::trunc(value) && size < kExact;
+        if (whole)
+            sum += qint64(value);
+        return whole;
+    }
+    void add(const WholeSum& part) {
+        sum += part.sum;
+        size += part.size;
+        whole = whole && part.whole && size < kExact;
+    }
+    static constexpr double kExact = 4503599627370496.0;
+};
+
+} // namespace
+
 std::optional<qint64> TableStatistics::wholeBookSum(int column, bool* stopped) {
     *stopped = false;
     const data::MarkedRange range = countedRows();
     LongRun run(&m_window, QStringLiteral("Die Tabelle wird gelesen..."),
                 std::max(0, range.lastRow - range.firstRow + 1));
-    int done = 0;
-    qint64 sum = 0;
-    double size = 0; // every partial sum stays below it, in any order
-    bool whole = true;
     StoredOrderRows scan(m_window.binding().gridModel(), range.firstRow - 1, range.lastRow - 1, {column});
-    const bool read = scan.read([&](int, const StoredOrderRows& cells) {
+    std::vector<WholeSum> parts(size_t(std::max(0, scan.parts())));
+    const auto inParts = scan.readInParts(
+        [&](int part, int, const StoredCells& cells) { return parts[size_t(part)].add(cells.number(0)); },
+        [&](qint64 done) { return run.step(int(done)); });
+    WholeSum total;
+    for (const WholeSum& part : parts)
+        total.add(part);
+    if (!total.whole)
+        return std::nullopt;
+    if (inParts == data::ParallelTableScan::Outcome::Stopped)
+        *stopped = true;
+    if (inParts != data::ParallelTableScan::Outcome::Failed)
+        return *stopped ? std::nullopt : std::optional<qint64>(total.sum);
+
+    total = {};
+    int done = 0;
+    const bool read = scan.read([&](int, const StoredCells& cells) {
         if (!run.step(done++)) {
             *stopped = true;
             return false;
         }
-        const double value = cells.number(0);
-        size += std::abs(value);
-        // Beyond 2^52 a partial sum could round, and then the order would count again.
-        whole = value == std::trunc(value) && size < 4503599627370496.0;
-        if (!whole)
-            return false;
-        sum += qint64(value);
-        return true;
+        return total.add(cells.number(0));
     });
-    if (*stopped || !read || !whole)
+    if (*stopped || !read || !total.whole)
         return std::nullopt;
-    return sum;
+    return total.sum;
 }
 
 void TableStatistics::mnuAnzahlBuecher_Click() {
@@ -485,7 +590,7 @@ bool TableStatistics::authorRunsOfRows(int column, QList<int>* starts, bool* sto
     bool storedIsText = false;
     int done = 0;
     StoredOrderRows scan(model, 0, rows - 1, {column});
-    bool complete = scan.read([&](int row, const StoredOrderRows& cells) {
+    bool complete = scan.read([&](int row, const StoredCells& cells) {
         if (!run.step(done++)) {
             *stopped = true;
             return false;

@@ -557,17 +557,29 @@ bool Recordset::forEachRowInOrder(int first, int last, const QList<int>& fields,
     return read && (stopped || (same && position > last));
 }
 
-bool Recordset::stepRows(const QString& fromAndRest, const QList<int>& fields,
-                         const std::function<bool(sqlite3_stmt*)>& visit) {
-    if (!m_open || m_materialised || m_table.isEmpty())
-        return false;
-    QStringList cols{quoted(m_table) + QStringLiteral(".rowid")};
+QString Recordset::rowidAndFields(const QList<int>& fields, const QString& rowidName) const {
+    QStringList cols{quoted(m_table) + QStringLiteral(".rowid") + rowidName};
     for (int f : fields)
         cols << (f >= 0 && f < m_columns.size() && !m_blobColumn[f]
                      ? quoted(m_table) + u'.' + quoted(m_columns[f])
                      : QStringLiteral("NULL"));
+    return cols.join(u',');
+}
+
+QString Recordset::storedRowsBetween(const QList<int>& fields) const {
+    if (!m_open || m_materialised || m_table.isEmpty())
+        return {};
+    // The engine folds the outer condition into the inner statement: a seek to the first rowid.
+    return QStringLiteral("SELECT * FROM (SELECT %1 %2) WHERE folivo_rowid BETWEEN ?1 AND ?2")
+        .arg(rowidAndFields(fields, QStringLiteral(" AS folivo_rowid")), withoutOrderBy(m_rest));
+}
+
+bool Recordset::stepRows(const QString& fromAndRest, const QList<int>& fields,
+                         const std::function<bool(sqlite3_stmt*)>& visit) {
+    if (!m_open || m_materialised || m_table.isEmpty())
+        return false;
     m_db.clearError();
-    Query q(m_db, QStringLiteral("SELECT %1 %2").arg(cols.join(u','), fromAndRest), {}, true);
+    Query q(m_db, QStringLiteral("SELECT %1 %2").arg(rowidAndFields(fields), fromAndRest), {}, true);
     if (!q.isValid()) {
         m_error = m_db.lastError();
         return false;

@@ -49,6 +49,7 @@ public:
     bool isOpen() const { return m_open; }
     QString recordSource() const { return m_source; }
     QString baseTable() const { return m_table; } // empty when not a single-table query
+    Database& database() const { return m_db; }
     bool isUpdatable() const { return !m_table.isEmpty(); }
     const DbError& lastError() const { return m_error; }
 
@@ -87,6 +88,10 @@ public:
     bool forEachRowInOrder(int first, int last, const QList<int>& fields,
                            const std::function<bool(int position, sqlite3_stmt* row)>& visit);
 
+    // The statement forEachStoredRow() runs, narrowed to the rowids between the parameters ?1 and
+    // ?2: for reading parts of the same file on connections of their own. Empty where there is none.
+    QString storedRowsBetween(const QList<int>& fields) const;
+
     // False when the row exists but could not be read (a damaged page, a failing disk), with
     // lastError() saying why: its values are then unknown, not empty.
     bool isRowReadable(int row);
@@ -110,13 +115,14 @@ public:
     // Whether nothing was written to the file, by this connection or another, since the keys
     // began to be read: the records are then still the ones the keys name, in that order.
     bool unchangedSinceKeys();
-    Database& database() { return m_db; }
 
 private:
     struct Block;
     bool ensureKeys(int upToRow);
     void readMatchesInKeyOrder();
     void dropKeyQuery();
+    // The select list of forEachStoredRow(): the rowid (named so where given), then the fields.
+    QString rowidAndFields(const QList<int>& fields, const QString& rowidName = {}) const;
     bool stepRows(const QString& fromAndRest, const QList<int>& fields,
                   const std::function<bool(sqlite3_stmt*)>& visit);
     Block* blockFor(int row);

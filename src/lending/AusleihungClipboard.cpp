@@ -117,11 +117,15 @@ void frmAusleihung::mnuTabelleExport_Click() {
         MSFlexGrid1->setFocus();
         EscapeWatch esc(ExportAbbruch);
         const data::MarkedRange r = m_grid->markedRange();
-        const auto proceed = [this](int done) {
+        int last = -1;
+        const auto proceed = [this, &last](int done) {
             if (ExportAbbruch)
                 return false;
-            if (done % kRowsPerLook == 0)
+            // Rows one by one look every so many rows, counts that jump (parts read side by side
+            // and asked now and then) every time.
+            if (done % kRowsPerLook == 0 || done != last + 1)
                 QCoreApplication::processEvents();
+            last = done;
             return true;
         };
         read = exportTextInRecordOrder(*m_model, r, proceed, &inOrder, &count);

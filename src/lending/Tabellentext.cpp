@@ -5,6 +5,7 @@
 #include "data/DataControl.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
+#include "data/ParallelTableScan.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
 #include "richtext/RtfPlain.h"
@@ -32,13 +33,76 @@ QString exportWert(const QString& header, const QString& cell) {
     return v.isEmpty() ? QStringLiteral(" ") : v;
 }
 
+namespace {
+
+// One loan's line: each value as exportWert() makes it, followed by a TAB, then CR LF.
+void appendLine(sqlite3_stmt* st, const QList<bool>& info, QByteArray& out) {
+    for (int i = 0; i < info.size(); ++i) {
+        const int column = i + 1;
+        const qsizetype at = out.size();
+        const QByteArrayView stored = info[i] ? data::storedText(st, column) : QByteArrayView();
+        if (stored.contains(QByteArrayView("{\\rtf", 5)))
+            out += exportWert(QStringLiteral("Info"), QString::fromUtf8(stored)).toUtf8();
+        else
+            data::appendCellUtf8(st, column, out, true);
+        if (out.size() == at)
+            out += ' ';
+        out += '\t';
+    }
+    out += "\r\n";
+}
+
+enum class InParts { NotRun, Read, NotAllThere };
+
+// Rows first..last (0-based) read in parts side by side and put in grid order. NotAllThere where a
+// row's record is gone: the grid then says more than the file.
+InParts textInParts(const data::GridModel& model, int first, int last, const QList<int>& fields,
+                    const QList<bool>& info, const std::function<bool(int)>& proceed, QByteArray* text,
+                    int* rows) {
+    data::Recordset* rs = model.dataControl()->recordset();
+    std::vector<qint64> ids;
+    for (int r = first; r <= last; ++r) {
+        ids.push_back(rs->rowid(model.recordRow(r)));
+        if (ids.back() < 0)
+            return InParts::NotRun;
+    }
+    const data::RowidPlaces places(ids);
+    data::ParallelTableScan scan(*rs, fields, places);
+    if (scan.parts() < 2)
+        return InParts::NotRun;
+    std::vector<int> perPart;
+    for (int k = 0; k < scan.parts(); ++k)
+        perPart.push_back(scan.placesIn(k));
+    data::PlacedText placed(int(ids.size()), perPart);
+    const auto outcome = scan.run(
+        [&](int part, int place, sqlite3_stmt* st) {
+            QByteArray& out = placed.buffer(part);
+            const qint64 at = out.size();
+            appendLine(st, info, out);
+            placed.place(part, place, at);
+            return true;
+        },
+        [&](qint64 done) { return proceed(int(done)); });
+    if (outcome == data::ParallelTableScan::Outcome::Failed)
+        return InParts::NotRun;
+    // A stop ends the text after the rows read from the first one on without a gap.
+    const int read =
+        outcome == data::ParallelTableScan::Outcome::Done ? int(ids.size()) : placed.leadingPlaces();
+    if (read == int(ids.size()) && !placed.complete())
+        return InParts::NotAllThere;
+    *text = placed.joined({}, read);
+    *rows = read;
+    return InParts::Read;
+}
+
+} // namespace
+
 bool exportTextInRecordOrder(const data::GridModel& model, const data::MarkedRange& range,
                              const std::function<bool(int)>& proceed, QByteArray* text, int* rows) {
     data::Recordset* rs = model.dataControl() ? model.dataControl()->recordset() : nullptr;
     const int first = std::max(range.firstRow, 1) - 1;
     const int last = std::min(range.lastRow, model.rowCount()) - 1;
-    // Rows before the marked ones are read too: worth it only where they are few.
-    if (!rs || last < first || first > last - first + 1)
+    if (!rs || last < first)
         return false;
     QList<int> fields;
     QList<bool> info;
@@ -48,6 +112,17 @@ bool exportTextInRecordOrder(const data::GridModel& model, const data::MarkedRan
         if (fields.last() < 0)
             return false;
     }
+    switch (textInParts(model, first, last, fields, info, proceed, text, rows)) {
+    case InParts::Read:
+        return true;
+    case InParts::NotAllThere:
+        return false;
+    case InParts::NotRun:
+        break;
+    }
+    // Rows before the marked ones are read too: worth it only where they are few.
+    if (first > last - first + 1)
+        return false;
     QByteArray out;
     int done = 0;
     bool same = true;
@@ -55,19 +130,7 @@ bool exportTextInRecordOrder(const data::GridModel& model, const data::MarkedRan
         same = model.recordRow(row) == row;
         if (!same || !proceed(done))
             return false;
-        for (int i = 0; i < fields.size(); ++i) {
-            const int column = i + 1;
-            const qsizetype at = out.size();
-            const QByteArrayView stored = info[i] ? data::storedText(st, column) : QByteArrayView();
-            if (stored.contains(QByteArrayView("{\\rtf", 5)))
-                out += exportWert(QStringLiteral("Info"), QString::fromUtf8(stored)).toUtf8();
-            else
-                data::appendCellUtf8(st, column, out, true);
-            if (out.size() == at)
-                out += ' ';
-            out += '\t';
-        }
-        out += "\r\n";
+        appendLine(st, info, out);
         ++done;
         return true;
     });

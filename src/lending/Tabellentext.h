@@ -21,10 +21,11 @@ QString bereinigt(const QString& value);
 // value as one blank.
 QString exportWert(const QString& header, const QString& cell);
 
-// The export text of the marked rows as exportWert() makes each value, read in one statement
-// where the grid shows its record set's rows in the record set's own order. False where it
-// cannot (the caller then reads the grid cell by cell). `proceed` is asked before each row with
-// the rows done; false ends the text there. *rows: the rows written.
+// The export text of the marked rows as exportWert() makes each value, read in parts side by side
+// (a large table) or in one statement where the grid shows its record set's rows in the record
+// set's own order. False where it cannot (the caller then reads the grid cell by cell). `proceed`
+// is asked now and then with the rows done; false ends the text there (after the rows read
+// without a gap from the first one on). *rows: the rows written.
 bool exportTextInRecordOrder(const data::GridModel& model, const data::MarkedRange& range,
                              const std::function<bool(int done)>& proceed, QByteArray* text, int* rows);
 

@@ -5,11 +5,14 @@
 #include "catalogue/CatalogueBinding.h"
 #include "catalogue/LetterFilter.h"
 #include "catalogue/MemoText.h"
+#include "catalogue/StoredOrderRows.h"
 #include "catalogue/TableStatistics.h"
 #include "data/DataControl.h"
 #include "data/Database.h"
+#include "data/FaultVfs.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
+#include "data/ParallelTableScan.h"
 #include "kit/MsgVemo.h"
 #include "platform/TestSeam.h"
 
@@ -63,6 +66,9 @@ private slots:
     void exportFollowsTheGrid_data();
     void exportFollowsTheGrid();
     void exportOfARecordGone();
+    void readInPartsAsInOneStatement_data();
+    void readInPartsAsInOneStatement();
+    void stopWhileReadingInParts();
     void memoCellsAreOneLine_data();
     void memoCellsAreOneLine();
 };
@@ -552,6 +558,126 @@ void TestTableCommands::exportOfARecordGone() {
     QVERIFY(lines[0].startsWith(autor < titel ? "A\t" : "1\t"));
     QCOMPARE(lines[1], QString(columns, '\t'));
     QVERIFY(lines[2].contains("C\t"));
+}
+
+namespace {
+// Thousands of books stored out of the grid's order, with gaps in the rowids, RTF and plain memo
+// cells, counts as digits and as text.
+QString partsCatalogue(const CatalogueFixture& fx) {
+    const QString file = fx.makeCatalogue(fx.root() + "p.mdb", {book("Zuerst", "0")});
+    data::Database db;
+    if (!db.open(file) ||
+        !db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 14000) "
+            "INSERT INTO Buch (Autor, Titel, Anzahl, Info, Buchtext, Verlag) SELECT "
+            "'Autor ' || (i * 7919 % 613), 'Band ' || (14000 - i), "
+            "CASE i % 5 WHEN 0 THEN NULL WHEN 1 THEN '2 Stück' ELSE i % 4 END, "
+            "CASE i % 3 WHEN 0 THEN '{\\rtf1\\ansi Zeile ' || i || '\\par zwei\\tab '' \\u246?}' "
+            "WHEN 1 THEN 'schlicht' || char(13, 10) || 'zwei' END, "
+            "CASE WHEN i % 11 = 0 THEN 'Text mit' || char(9) || 'Tab' END, 'Verlag ' || (i % 17) FROM n") ||
+        !db.execute("DELETE FROM Buch WHERE rowid % 13 = 4 OR rowid BETWEEN 6000 AND 6300"))
+        qFatal("cannot fill %s: %s", qPrintable(file), qPrintable(db.lastError().text()));
+    return file;
+}
+
+struct ReadFault {
+    explicit ReadFault(qint64 from) { data::detail::setReadFailFrom(from); }
+    ~ReadFault() { data::detail::setReadFailFrom(-1); }
+};
+} // namespace
+
+void TestTableCommands::readInPartsAsInOneStatement_data() {
+    QTest::addColumn<QString>("table"); // how the grid got its rows, or what happened since
+    QTest::addColumn<int>("firstRow");  // marked rows, 0: all
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<bool>("inParts"); // whether the rows can be read in parts at all
+    QTest::newRow("whole table") << "" << 0 << 0 << true;
+    QTest::newRow("marked rows") << "" << 1500 << 9000 << true;
+    QTest::newRow("sorted by a header click") << "Titel" << 0 << 0 << true;
+    QTest::newRow("author count") << "authors" << 0 << 0 << false;
+    QTest::newRow("a count with a fraction") << "fraction" << 0 << 0 << true;
+    QTest::newRow("books deleted since") << "deleted" << 0 << 0 << true;
+    QTest::newRow("a memo with a table") << "table memo" << 0 << 0 << true;
+    QTest::newRow("a part cannot read") << "fault" << 0 << 0 << true;
+}
+
+void TestTableCommands::readInPartsAsInOneStatement() {
+    QFETCH(QString, table);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(bool, inParts);
+    data::ParallelTableScan::setThreadsForTests(1);
+    const auto reset = qScopeGuard([] { data::ParallelTableScan::setThreadsForTests(0); });
+    CatalogueFixture fx;
+    const QString file = partsCatalogue(fx);
+    ShownViewer viewer(file);
+    Buchbox& w = *viewer.window;
+    data::FlexGrid& grid = w.binding().grid();
+    const data::GridModel& model = w.binding().gridModel();
+    if (table == "authors") {
+        platform::enqueueAnswer("Ok");
+        w.menuAction("mnuAnzahlAutoren")->trigger();
+        QCOMPARE(model.rowCount(), 613 + 1);
+        kit::clearMsgVemoCalls();
+    } else if (table == "Titel") {
+        w.letters().headerClicked(model.columnOfField(table));
+    } else if (!table.isEmpty() && table != "fault") {
+        data::Database other;
+        QVERIFY(other.open(file));
+        QVERIFY(table == "fraction"  ? other.execute("update Buch set Anzahl = '2.5' where rowid = 9000")
+                : table == "deleted" ? other.execute("delete from Buch where rowid % 10 = 1")
+                                     : other.execute("update Buch set Info = '{\\rtf1 {\\trowd\\cellx900 "
+                                                     "A\\cell\\row}}' where rowid = 7000"));
+    }
+    if (firstRow > 0) {
+        grid.setRow(firstRow);
+        grid.setRowSel(lastRow);
+    }
+    data::MarkedRange all = grid.markedRange();
+    all.firstRow = std::max(1, firstRow);
+    all.lastRow = firstRow > 0 ? lastRow : model.rowCount();
+    all.firstCol = 0;
+    all.lastCol = model.columnCount() - 1;
+    QCOMPARE(catalogue::StoredOrderRows(model, all.firstRow - 1, all.lastRow - 1, {0}).parts(), 0);
+
+    auto results = [&] {
+        kit::clearMsgVemoCalls();
+        platform::enqueueAnswer("Ok");
+        w.menuAction("mnuAnzahlBuecher")->trigger();
+        return std::make_pair(onlyBox().value(0), catalogue::Tabellentext(model, all));
+    };
+    const auto inOne = results();
+    QVERIFY(inOne.first.contains(" Zellen addiert"));
+    QVERIFY(inOne.second.count("\r\n") == all.lastRow - all.firstRow + 1);
+    data::ParallelTableScan::setThreadsForTests(4);
+    QCOMPARE(catalogue::StoredOrderRows(model, all.firstRow - 1, all.lastRow - 1, {0}).parts() >= 2, inParts);
+    std::optional<ReadFault> fault;
+    if (table == "fault") {
+        // The pages the one statement reads stay in its connection's memory; new connections
+        // must read the file, and the parts reading its end fail.
+        QVERIFY(w.binding().Data1().database()->execute("PRAGMA cache_size = -200000"));
+        results();
+        fault.emplace(QFileInfo(file).size() * 9 / 10);
+    }
+    const auto inParts4 = results();
+    QCOMPARE(inParts4.first, inOne.first);
+    QCOMPARE(inParts4.second.size(), inOne.second.size());
+    QVERIFY(inParts4.second == inOne.second);
+}
+
+void TestTableCommands::stopWhileReadingInParts() {
+    CatalogueFixture fx;
+    ShownViewer viewer(partsCatalogue(fx));
+    Buchbox& w = *viewer.window;
+    const data::GridModel& model = w.binding().gridModel();
+    data::ParallelTableScan::setThreadsForTests(4);
+    const auto reset = qScopeGuard([] { data::ParallelTableScan::setThreadsForTests(0); });
+    const data::MarkedRange all{1, model.rowCount(), 0, model.columnCount() - 1};
+    int asked = 0;
+    QVERIFY(catalogue::Tabellentext(model, all, [&](int, int) { return ++asked < 1; }).isEmpty());
+    QCOMPARE(asked, 1);
+    // Read again without a stop: the whole text.
+    QCOMPARE(catalogue::Tabellentext(model, all).count("\r\n"), model.rowCount());
 }
 
 QTEST_MAIN(TestTableCommands)

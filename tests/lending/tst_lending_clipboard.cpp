@@ -2,6 +2,7 @@
 // refuses, and loans carried from one lending database to another.
 #include "LendingFixture.h"
 
+#include "data/ParallelTableScan.h"
 #include "data/Schema.h"
 #include "lending/LoanStore.h"
 #include "lending/Tabellentext.h"
@@ -38,6 +39,14 @@ QList<QVariantMap> loans(int count) {
     return out;
 }
 
+// A dozen loans, one with RTF in its Info cell and one with a line break in it.
+QList<QVariantMap> loansWithInfo() {
+    QList<QVariantMap> rows = loans(12);
+    rows[1]["Info"] = "{\\rtf1\\ansi Zeile1\\par Zeile2\\tab Ende}";
+    rows[2]["Info"] = "kein RTF\r\nmit Umbruch";
+    return rows;
+}
+
 // The answer word of a default button, as the message box numbers its seven buttons.
 QString buttonWord(int index) {
     static const QStringList words{"Ok", "Ja", "Nein", "Exit", "Ignorieren", "Wiederholen", "Beenden"};
@@ -71,6 +80,8 @@ private slots:
     void hundredThousandRows();
     void escapeStopsTheWholeImport();
     void countsTheQuery();
+    void exportInPartsAsInOneStatement_data();
+    void exportInPartsAsInOneStatement();
 };
 
 void TestLendingClipboard::roundTripOfAThousandLoans() {
@@ -177,9 +188,7 @@ void TestLendingClipboard::exportFollowsTheGrid() {
     QFETCH(int, lastCol);
     QFETCH(bool, deletedSince);
     LendingFixture fx;
-    QList<QVariantMap> rows = loans(12);
-    rows[1]["Info"] = "{\\rtf1\\ansi Zeile1\\par Zeile2\\tab Ende}";
-    rows[2]["Info"] = "kein RTF\r\nmit Umbruch";
+    QList<QVariantMap> rows = loansWithInfo();
     rows[4]["Name"] = "";
     rows[5].remove("Ort");
     const QString path = fx.makeLending(fx.root() + "Verein.mdb", rows);
@@ -368,3 +377,56 @@ void TestLendingClipboard::countsTheQuery() {
 
 QTEST_MAIN(TestLendingClipboard)
 #include "tst_lending_clipboard.moc"
+
+void TestLendingClipboard::exportInPartsAsInOneStatement_data() {
+    QTest::addColumn<QString>("since"); // what another program did after the grid was read
+    QTest::addColumn<int>("stopAt");    // -1: no stop
+    QTest::newRow("every loan") << "" << -1;
+    QTest::newRow("a loan returned since") << "delete" << -1;
+    QTest::newRow("stopped at once") << "" << 0;
+}
+
+void TestLendingClipboard::exportInPartsAsInOneStatement() {
+    QFETCH(QString, since);
+    QFETCH(int, stopAt);
+    // Thousands of loans with gaps in the rowids and RTF in some Info cells, exported with one
+    // thread and with several: the same text and the same count.
+    LendingFixture fx;
+    const QString path = fx.makeLending(fx.root() + "Gross.mdb", loansWithInfo());
+    {
+        data::Database db;
+        QVERIFY(db.open(path));
+        const QString columns = db.columns(data::kAusleihTable).join(',');
+        for (int i = 0; i < 9; ++i)
+            QVERIFY(db.execute(
+                QString("insert into Ausleihtabelle (%1) select %1 from Ausleihtabelle").arg(columns)));
+        QVERIFY(db.execute("update Ausleihtabelle set Name = Name || ' ' || rowid"));
+        QVERIFY(db.execute("delete from Ausleihtabelle where rowid % 9 = 2"));
+    }
+    Desk d(fx, path);
+    const int shown = d.window->grid().rows() - 1;
+    QVERIFY(shown > 5000);
+    if (since == "delete") {
+        data::Database db;
+        QVERIFY(db.open(path));
+        QVERIFY(db.execute("delete from Ausleihtabelle where rowid = 4000"));
+    }
+    auto exported = [&](int threads) {
+        data::ParallelTableScan::setThreadsForTests(threads);
+        QGuiApplication::clipboard()->clear();
+        kit::clearMsgVemoCalls();
+        run(*d.window, "mnuTabelleMarkieren");
+        answer({"Ok", "Ja", "Ok"});
+        if (stopAt >= 0)
+            d.window->ExportAbbruch = true; // as Esc pressed before the first row
+        run(*d.window, "mnuTabelleExport");
+        data::ParallelTableScan::setThreadsForTests(0);
+        return QStringList{QGuiApplication::clipboard()->text(), kit::msgVemoCalls().last().text};
+    };
+    const QStringList inOne = exported(1);
+    const QStringList inParts = exported(4);
+    QCOMPARE(inParts.value(1), inOne.value(1));
+    QVERIFY(inParts.value(0) == inOne.value(0));
+    if (stopAt < 0)
+        QCOMPARE(lines(inOne.value(0)).size(), shown);
+}
