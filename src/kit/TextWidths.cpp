@@ -142,38 +142,53 @@ qint32 PairWidths::learnPair(int a, int b) {
 qint64 PairWidths::width(QByteArrayView utf8) {
     const auto* p = reinterpret_cast<const uchar*>(utf8.data());
     const qsizetype n = utf8.size();
+    // The next character, -1 where the bytes are no Latin-1 text.
+    qsizetype i = 0;
+    const auto next = [&]() -> int {
+        const int c = p[i++];
+        if (c < 0x80)
+            return c;
+        // Latin-1 beyond ASCII takes two bytes, C2 or C3 and a continuation byte.
+        if ((c != 0xC2 && c != 0xC3) || i >= n || (p[i] & 0xC0) != 0x80)
+            return -1;
+        return ((c & 0x1F) << 6) | (p[i++] & 0x3F);
+    };
+    if (n == 0)
+        return 0;
+    int previous = next();
+    if (previous < 0)
+        return kShape;
+    // The entries as they are (twice the widths, plus the joined marks), one add a character.
     qint64 sum = 0;
-    int previous = -1;
-    int chars = 0;
-    bool joined = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        int c = p[i];
-        if (c >= 0x80) {
-            // Latin-1 beyond ASCII takes two bytes, C2 or C3 and a continuation byte.
-            if ((c != 0xC2 && c != 0xC3) || i + 1 >= n || (p[i + 1] & 0xC0) != 0x80)
-                return kShape;
-            c = ((c & 0x1F) << 6) | (p[++i] & 0x3F);
-        }
-        if (previous >= 0) {
-            qint32 e = m_pairs[size_t(previous) * 256 + size_t(c)];
-            if (e == kUnknown)
-                e = learnPair(previous, c);
+    qint32 marks = 0;
+    int pairs = 0;
+    while (i < n) {
+        const int c = next();
+        if (c < 0)
+            return kShape;
+        qint32 e = m_pairs[size_t(previous) * 256 + size_t(c)];
+        if (e <= kNotCovered) {
+            e = learnPair(previous, c);
             if (e == kNotCovered)
                 return kShape;
-            sum += e >> 1;
-            joined = joined || (e & 1);
         }
+        sum += e;
+        marks |= e;
+        ++pairs;
         previous = c;
-        ++chars;
     }
-    if (previous < 0)
-        return 0;
     qint32 e = m_end[size_t(previous)];
     if (e == kUnknown)
         e = learnEnd(previous);
-    if (e == kNotCovered || (joined && chars > 2))
+    if (e == kNotCovered)
         return kShape;
-    return sum + (e >> 1);
+    if (marks & 1) {
+        // Two joined characters are measured as a pair; with a third beside them, only shaping tells.
+        if (pairs > 1)
+            return kShape;
+        sum -= 1;
+    }
+    return (sum + e) / 2;
 }
 
 namespace {
