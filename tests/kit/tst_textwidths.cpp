@@ -34,6 +34,23 @@ const QList<QByteArray> kTexts = {
     "",
 };
 
+// Two texts of the same letters, the second one pixel wider in the font.
+QList<QByteArray> onePixelApart(const QFont& font) {
+    const QFontMetrics exact(font);
+    const QByteArray base("B\xC3\xBC"
+                          "cherei ");
+    const QByteArray letters("ailmrtvwxyAEHJKLTVWY.,-0");
+    for (const char a : letters)
+        for (const char b : letters)
+            for (const char c : letters) {
+                const QByteArray narrow = base + a + b, wide = base + a + c;
+                if (exact.horizontalAdvance(QString::fromUtf8(wide)) ==
+                    exact.horizontalAdvance(QString::fromUtf8(narrow)) + 1)
+                    return {narrow, wide};
+            }
+    return {};
+}
+
 QStringList fontsAtHand() {
     QStringList families = {QGuiApplication::font().family()};
     for (const char* f :
@@ -92,16 +109,27 @@ private slots:
             << QList<QByteArray>{"Dvo\xC5\x99\xC3\xA1k \xE2\x82\xAC\xE2\x82\xAC", "Dvorak"};
         QTest::newRow("ties") << QList<QByteArray>{"3-012345-X", "3-543210-X", "3-999999-X", "3-111111-X"};
         QTest::newRow("header widest") << QList<QByteArray>{"a", "b"};
+        // Filled in for each font: a text one pixel wider than the widest before it.
+        QTest::newRow("one pixel wider later") << QList<QByteArray>{};
     }
     void widestCellOfEachColumn() {
         QFETCH(QList<QByteArray>, cells);
+        const bool closeCall = cells.isEmpty();
         for (const QString& family : fontsAtHand()) {
             QFont font(family);
             font.setPointSize(9);
             const QFontMetrics exact(font);
+            if (closeCall)
+                cells = onePixelApart(font);
+            QVERIFY2(!cells.isEmpty(), qPrintable(family));
             // Two columns: the cells, and the same cells in the opposite order of rows.
             const int header = exact.horizontalAdvance(QStringLiteral("Spalte"));
             kit::WidestCells widest(font, {header, header});
+            // The first rows are shaped whatever their sums say; the cells come after them.
+            for (int r = 0; r < 10; ++r) {
+                const QByteArrayView row[2] = {"a", "a"};
+                widest.add(row, 2);
+            }
             int expected = header;
             for (int round = 0; round < 50; ++round)
                 for (qsizetype r = 0; r < cells.size(); ++r) {

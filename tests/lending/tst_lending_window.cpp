@@ -411,9 +411,9 @@ void TestLendingWindow::showAllFitsEveryColumnToItsWidestText() {
                 {"ISBN", QString("3-%1-X").arg(i % 900, 6, 10, QChar('0'))},
                 {"Autor", QString("Autor %1").arg(i % 300)},
                 {"Titel", QString("Titel des Buches %1").arg(i)}};
-            // The texts of the case among the first rows, in the middle and near the end.
-            if (i % 1400 < texts.size())
-                row.insert(column, texts.at(i % 1400));
+            // The texts of the case past the first rows, in the middle and near the end.
+            if (i % 1400 >= 100 && i % 1400 < 100 + texts.size())
+                row.insert(column, texts.at(i % 1400 - 100));
             for (const QString& c : db.columns(data::kAusleihTable))
                 if (!row.contains(c))
                     row.insert(c, " ");
