@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace data {
 
@@ -15,6 +16,7 @@ namespace {
 struct GermanTable {
     std::array<quint16, 256> primary{};  // 0 = not handled here
     std::array<quint8, 256> secondary{}; // diaeresis
+    std::array<bool, 256> plain{};       // ASCII the table orders on its own, no accent to weigh
     quint16 sRank = 0;
     bool ready = false;
 };
@@ -77,6 +79,8 @@ GermanTable buildGermanTable() {
         }
         table.sRank = table.primary['s'];
         table.primary[0xdf] = table.sRank; // ß expands to s s
+        for (int c = 0; c < 0x80; ++c)
+            table.plain[c] = table.primary[c] != 0;
         table.ready = true;
     }
     return table;
@@ -115,7 +119,16 @@ inline int nextLatin1(const char* s, int len, int& i) {
 // when the letters are all equal. Anything the table does not know goes to the collator.
 int germanCompareUtf8(const char* a, int lenA, const char* b, int lenB) {
     const GermanTable& t = germanTable();
-    int ia = 0, ib = 0;
+    // A sort compares many texts that are equal or begin alike ("Weber 12", "Weber 1203"): the
+    // same plain letters and digits in front decide nothing at any level, so the walk starts
+    // behind them; equal texts are equal whatever they hold.
+    int same = 0;
+    const int shorter = qMin(lenA, lenB);
+    while (same < shorter && a[same] == b[same] && t.plain[uchar(a[same])])
+        ++same;
+    if (lenA == lenB && std::memcmp(a + same, b + same, size_t(lenA - same)) == 0)
+        return 0;
+    int ia = same, ib = same;
     int secondary = 0;
     while (true) {
         const int ca = nextLatin1(a, lenA, ia);

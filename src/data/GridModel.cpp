@@ -173,14 +173,15 @@ bool GridModel::forEachShownRowUtf8(const std::function<void(const QByteArrayVie
         for (int i = 0; i < n; ++i) {
             QByteArrayView& cell = cells[size_t(i)];
             QByteArray& own = converted[size_t(i)];
-            if (sqlite3_column_type(st, i + 1) != SQLITE_TEXT) {
+            sqlite3_value* value = sqlite3_column_value(st, i + 1);
+            if (sqlite3_value_type(value) != SQLITE_TEXT) {
                 // Numbers as the grid writes them, which is not always the engine's own text.
                 own.resize(0);
                 appendCellUtf8(st, i + 1, own);
                 cell = own;
                 continue;
             }
-            cell = storedText(st, i + 1);
+            cell = storedText(value);
             // Past the shown length the grid cuts the text, so that is measured instead.
             if (cell.size() > kShownLength) {
                 own = shownText(i, QString::fromUtf8(cell)).toUtf8();

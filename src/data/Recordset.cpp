@@ -58,12 +58,18 @@ QString withoutOrderBy(const QString& sql) {
 }
 } // namespace
 
-QByteArrayView storedText(sqlite3_stmt* row, int column) {
-    if (sqlite3_column_type(row, column) != SQLITE_TEXT)
+QByteArrayView storedText(sqlite3_value* cell) {
+    if (sqlite3_value_type(cell) != SQLITE_TEXT)
         return {};
     // The text before its length, as the engine's interface asks.
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return QByteArrayView(p, sqlite3_column_bytes(row, column));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    return QByteArrayView(p, sqlite3_value_bytes(cell));
+}
+
+QByteArrayView storedText(sqlite3_stmt* row, int column) {
+    // The cell looked up once rather than once for each question about it: our connections are
+    // opened without a mutex, so the statement's value is as safe to read as the column's.
+    return storedText(sqlite3_column_value(row, column));
 }
 
 void appendTextUtf8(QByteArrayView stored, QByteArray& out, bool oneLine) {

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_value;
+
 namespace data {
 
 // A statement's cell as Recordset::text() gives it (Null and pictures as ""), appended as UTF-8,
@@ -33,6 +35,7 @@ namespace data {
 void appendCellUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool oneLine = false);
 // A text cell's bytes as stored (valid UTF-8 or not), empty for other kinds of value.
 QByteArrayView storedText(sqlite3_stmt* row, int column);
+QByteArrayView storedText(sqlite3_value* cell);
 // Stored text bytes appended as appendCellUtf8() appends a text cell.
 void appendTextUtf8(QByteArrayView stored, QByteArray& out, bool oneLine = false);
 

@@ -1,5 +1,7 @@
 #include "kit/PrintHelpers.h"
 
+#include "kit/TextWidths.h"
+
 #include "platform/Twips.h"
 #include "platform/VbRuntime.h"
 
@@ -7,7 +9,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QHash>
 #include <QHeaderView>
 #include <QListView>
 #include <QListWidget>
@@ -19,7 +20,6 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <cmath>
-#include <vector>
 
 namespace kit {
 
@@ -153,97 +153,6 @@ void DruckZeile(LinePrinter& printer, int leftMm, const QString& formats, const 
     printer.endLine();
 }
 
-namespace {
-
-// Measures the texts of one font. Shaping a text is what makes a large table slow, so a text is
-// shaped only when it may beat the widest so far: an upper bound from single-character advances
-// rules most texts out, and a text met before (dates, places, names) is not shaped twice.
-class TextWidths {
-public:
-    explicit TextWidths(const QFont& font)
-        : m_metrics(font)
-        , m_exact(font) {
-        for (int c = 0; c < 256; ++c)
-            m_advance[c] = c < 32 ? -1.0 : m_metrics.horizontalAdvance(QChar(c));
-    }
-
-    // The width in pixels when it exceeds atLeast, else any value not above atLeast.
-    int widthAbove(const QString& text, int atLeast) {
-        const double bound = upperBound(text);
-        if (bound >= 0 && bound <= atLeast)
-            return atLeast;
-        auto known = m_seen.constFind(text);
-        if (known != m_seen.constEnd())
-            return *known;
-        const int width = m_exact.horizontalAdvance(text);
-        if (m_seen.size() < 100000)
-            m_seen.insert(text, width);
-        return width;
-    }
-
-    // The same for a text given as UTF-8 in column `column`; only a text not measured before is
-    // decoded. Each column keeps its own texts: a few thousand, at hand in the cache.
-    int widthAbove(QByteArrayView utf8, int atLeast, int column) {
-        const double bound = upperBound(utf8);
-        if (bound >= 0 && bound <= atLeast)
-            return atLeast;
-        if (column >= int(m_seenUtf8.size()))
-            m_seenUtf8.resize(size_t(column) + 1);
-        // Known by a 64-bit digest of the bytes and their length: no copy of each text is kept
-        // or compared, and two texts of a column meeting in both is beyond any real table.
-        QHash<QPair<size_t, qsizetype>, int>& seen = m_seenUtf8[size_t(column)];
-        const QPair<size_t, qsizetype> key(qHash(utf8, 0x5bd1e995u), utf8.size());
-        const auto known = seen.constFind(key);
-        if (known != seen.constEnd())
-            return *known;
-        const int width = m_exact.horizontalAdvance(QString::fromUtf8(utf8));
-        if (seen.size() < 100000)
-            seen.insert(key, width);
-        return width;
-    }
-
-private:
-    // Sum of the characters' own advances with room for kerning and rounding; -1 when a
-    // character lies outside Latin-1 or is a control character.
-    double upperBound(const QString& text) const {
-        double sum = 2.0 + text.size();
-        for (const QChar ch : text) {
-            const ushort u = ch.unicode();
-            if (u > 255 || m_advance[u] < 0)
-                return -1;
-            sum += m_advance[u];
-        }
-        return sum;
-    }
-
-    double upperBound(QByteArrayView utf8) const {
-        double sum = 2.0;
-        const auto* p = reinterpret_cast<const uchar*>(utf8.data());
-        const qsizetype n = utf8.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            uint u = p[i];
-            if (u >= 0x80) {
-                // Latin-1 beyond ASCII takes two bytes, C2 or C3 and a continuation byte.
-                if ((u != 0xC2 && u != 0xC3) || i + 1 >= n || (p[i + 1] & 0xC0) != 0x80)
-                    return -1;
-                u = ((u & 0x1F) << 6) | (p[++i] & 0x3F);
-            }
-            if (m_advance[u] < 0)
-                return -1;
-            sum += m_advance[u] + 1.0;
-        }
-        return sum;
-    }
-
-    QFontMetricsF m_metrics;
-    QFontMetrics m_exact;
-    double m_advance[256];
-    QHash<QString, int> m_seen;
-    std::vector<QHash<QPair<size_t, qsizetype>, int>> m_seenUtf8;
-};
-
-} // namespace
-
 QList<int> GridSpaltenAutosize(QTableView* grid, QWidget* measure, const RowTexts& rowTexts,
                                const RowBytes& rowBytes) {
     QList<int> widths;
@@ -262,11 +171,21 @@ QList<int> GridSpaltenAutosize(QTableView* grid, QWidget* measure, const RowText
         widest << QFontMetrics(hf).horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
     }
     TextWidths base(grid->font());
-    const bool allRead = (rowBytes && rowBytes([&](const QByteArrayView* cells, int count) {
-                              for (int c = 0; c < columns && c < count; ++c)
-                                  widest[c] = qMax(widest[c], base.widthAbove(cells[c], widest[c], c));
-                          })) ||
-                         (rowTexts && rowTexts([&](const QStringList& texts) {
+    bool allRead = false;
+    if (rowBytes) {
+        WidestCells cells(grid->font(), widest);
+        allRead = rowBytes([&](const QByteArrayView* row, int count) { cells.add(row, count); });
+        if (allRead && cells.trusted())
+            widest = cells.widths();
+        else if (allRead)
+            // The font joins or places characters in ways their pairs do not tell: every text the
+            // slow way.
+            allRead = rowBytes([&](const QByteArrayView* row, int count) {
+                for (int c = 0; c < columns && c < count; ++c)
+                    widest[c] = qMax(widest[c], base.widthAbove(row[c], widest[c], c));
+            });
+    }
+    allRead = allRead || (rowTexts && rowTexts([&](const QStringList& texts) {
                               for (int c = 0; c < columns && c < texts.size(); ++c)
                                   widest[c] = qMax(widest[c], base.widthAbove(texts[c], widest[c]));
                           }));

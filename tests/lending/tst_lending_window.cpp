@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,6 +55,8 @@ private slots:
     void letterFilterRefusedInCustomerList();
     void buttonBar();
     void wheelMovesTheGridOneRow();
+    void showAllFitsEveryColumnToItsWidestText_data();
+    void showAllFitsEveryColumnToItsWidestText();
     void screenshot();
 };
 
@@ -362,6 +365,85 @@ void TestLendingWindow::screenshot() {
     QCOMPARE(shot.size(), QSize(1280, 800));
     if (!out.isEmpty())
         QVERIFY(shot.save(out));
+}
+
+void TestLendingWindow::showAllFitsEveryColumnToItsWidestText_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("umlauts wider than longer plain letters")
+        << "Name" << QStringList{QString(34, u'i'), "ÄÖÜ Wäßmüller-Öztürk"};
+    QTest::newRow("widest cell not the longest in bytes")
+        << "Ort" << QStringList{"lilililililililili.,;:ilili", "WWWWWWWWWWWWW"};
+    QTest::newRow("long memo line")
+        << "Info"
+        << QStringList{"Vermerk: Buch kam mit nassem Umschlag zurück, Rücken geklebt, Mahnung am 3. März",
+                       "Zeile eins\tZeile zwei"};
+    QTest::newRow("memo past the shown length") << "Info" << QStringList{QString(1500, u'.') + "MMMM"};
+    QTest::newRow("ligatures and kerning")
+        << "Titel" << QStringList{"Schifffahrtsoffiziere", "AVAVAVAVAVAV Ty", "Auffassungsgabe"};
+    QTest::newRow("letters beyond Latin-1")
+        << "Autor" << QStringList{"Dvořák, Antonín € €", "Dvorak, Antonin"};
+}
+
+// F5 on a list large enough to be fitted in one pass over the table: every shown column is as
+// wide as its widest text measured cell by cell, header included, as the user sees it.
+void TestLendingWindow::showAllFitsEveryColumnToItsWidestText() {
+    QFETCH(QString, column);
+    QFETCH(QStringList, texts);
+    LendingFixture fx;
+    const QString path = fx.makeLending(fx.root() + "Verein.mdb", {});
+    {
+        data::Database db;
+        QVERIFY(db.open(path));
+        QVERIFY(db.beginTransaction());
+        const QStringList towns = {"Bonn", "Köln", "Düsseldorf", "Aachen"};
+        for (int i = 0; i < 4200; ++i) {
+            QVariantMap row{
+                {"Ausleihung",
+                 QString("2024.%1.%2").arg(i % 12 + 1, 2, 10, QChar('0')).arg(i % 28 + 1, 2, 10, QChar('0'))},
+                {"Zurueck", i % 3 ? QString("2024.12.%1").arg(i % 28 + 1, 2, 10, QChar('0')) : " "},
+                {"Rueckgabe", "2025.01.14"},
+                {"KD", QString::number(i % 700 + 1)},
+                {"Name", QString("Kunde %1").arg(i % 700)},
+                {"Vorname", "Vorname"},
+                {"Ort", towns.at(i % towns.size())},
+                {"Info", i % 5 ? " " : "kurz vermerkt"},
+                {"ISBN", QString("3-%1-X").arg(i % 900, 6, 10, QChar('0'))},
+                {"Autor", QString("Autor %1").arg(i % 300)},
+                {"Titel", QString("Titel des Buches %1").arg(i)}};
+            // The texts of the case past the first rows, in the middle and near the end.
+            if (i % 1400 >= 100 && i % 1400 < 100 + texts.size())
+                row.insert(column, texts.at(i % 1400 - 100));
+            for (const QString& c : db.columns(data::kAusleihTable))
+                if (!row.contains(c))
+                    row.insert(c, " ");
+            QVERIFY(db.insertRow(data::kAusleihTable, row) > 0);
+        }
+        QVERIFY(db.commit());
+    }
+    Desk desk(fx, path);
+    lending::frmAusleihung& w = *desk.window;
+    run(w, "mnuAktualisieren");
+    QCOMPARE(w.grid().rows() - 1, 4200);
+    data::Database db;
+    QVERIFY(db.open(path, data::Database::Mode::ReadOnly));
+    const QFontMetrics cells(w.MSFlexGrid1->font());
+    const QFontMetrics header(w.MSFlexGrid1->horizontalHeader()->font());
+    int checked = 0;
+    for (int c = 0; c < w.grid().cols(); ++c) {
+        if (w.MSFlexGrid1->isColumnHidden(c))
+            continue;
+        const QString field = w.grid().textMatrix(0, c);
+        int widest = header.horizontalAdvance(field);
+        data::Query q(db, QString("SELECT [%1] FROM Ausleihtabelle").arg(field), {}, true);
+        while (q.next())
+            widest = qMax(widest, cells.horizontalAdvance(q.value(0).toString().left(1000)));
+        const int twips = qMin(platform::pixelsToTwipsX(widest) + 150, 10000);
+        QCOMPARE(w.grid().colWidth(c), twips);
+        QCOMPARE(w.MSFlexGrid1->columnWidth(c), platform::twipsToPixelsX(twips));
+        checked += field == column ? 1 : 0;
+    }
+    QCOMPARE(checked, 1);
 }
 
 QTEST_MAIN(TestLendingWindow)
