@@ -27,6 +27,13 @@ constexpr auto kPollEvery = std::chrono::milliseconds(50);
 
 std::atomic<int> g_threadsForTests{0};
 
+// The threads worth starting for a number of rows.
+int partsFor(int rows) {
+    const int forTests = g_threadsForTests.load();
+    const int parts = forTests > 0 ? forTests : std::min(kMostParts, QThread::idealThreadCount());
+    return std::min(parts, rows / kLeastPlacesPerPart);
+}
+
 // A statement that holds the connection's read transaction (and the file's shared lock) while it
 // lives: no other program can commit until it ends.
 class ReadHold {
@@ -115,14 +122,27 @@ std::vector<RowidPlaces::Run> RowidPlaces::runs(int parts) const {
 ParallelTableScan::ParallelTableScan(Recordset& rs, const QList<int>& fields, const RowidPlaces& places)
     : m_rs(rs)
     , m_fields(fields)
-    , m_places(places) {
-    const int forTests = g_threadsForTests.load();
-    int parts = forTests > 0 ? forTests : std::min(kMostParts, QThread::idealThreadCount());
-    parts = std::min(parts, places.size() / kLeastPlacesPerPart);
+    , m_places(&places) {
+    const int parts = partsFor(places.size());
     if (parts >= 2)
         m_runs = places.runs(parts);
     if (m_runs.size() < 2)
         m_runs.clear();
+}
+
+ParallelTableScan::ParallelTableScan(Recordset& rs, const QList<int>& fields, qint64 low, qint64 high)
+    : m_rs(rs)
+    , m_fields(fields) {
+    // Spans so wide that cutting them could overflow are not cut: such rowids are set by hand.
+    if (high < low || high - low >= (qint64(1) << 40))
+        return;
+    const qint64 width = high - low + 1;
+    const int parts = partsFor(int(std::min<qint64>(width, INT_MAX)));
+    for (int k = 0; k < parts && parts >= 2; ++k) {
+        const qint64 first = low + width * k / parts;
+        const qint64 next = low + width * (k + 1) / parts;
+        m_runs.push_back({first, next - 1, int(next - first)});
+    }
 }
 
 void ParallelTableScan::setThreadsForTests(int threads) {
@@ -168,8 +188,8 @@ ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::f
             sqlite3_bind_int64(st, 2, r.last);
             qint64 count = 0;
             while (!stop.load(std::memory_order_relaxed) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-                const int place = m_places.placeOf(sqlite3_column_int64(st, 0));
-                if (place < 0)
+                const int place = m_places ? m_places->placeOf(sqlite3_column_int64(st, 0)) : -1;
+                if (m_places && place < 0)
                     continue; // a record not wanted here
                 if (!take(k, place, st)) {
                     refused = true;

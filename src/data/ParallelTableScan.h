@@ -82,6 +82,9 @@ public:
 
     // fields: the recordset's field indexes; the places must outlive the scan.
     ParallelTableScan(Recordset& rs, const QList<int>& fields, const RowidPlaces& places);
+    // Every row of the recordset with a rowid from `low` to `high`, cut into spans of equal width;
+    // `take` gets place -1.
+    ParallelTableScan(Recordset& rs, const QList<int>& fields, qint64 low, qint64 high);
 
     // The parts it reads side by side; 0 where it would not be worth it (one core, few rows).
     int parts() const { return int(m_runs.size()); }
@@ -101,7 +104,7 @@ public:
 private:
     Recordset& m_rs;
     QList<int> m_fields;
-    const RowidPlaces& m_places;
+    const RowidPlaces* m_places = nullptr; // none: every row
     std::vector<RowidPlaces::Run> m_runs;
 };
 

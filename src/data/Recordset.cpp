@@ -1,12 +1,14 @@
 #include "data/Recordset.h"
 
 #include "data/JetSql.h"
+#include "data/ParallelTableScan.h"
 #include "data/Schema.h"
 #include "data/SortKeys.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace data {
@@ -136,6 +138,7 @@ void Recordset::close() {
     m_orderKeysAfter = false;
     m_walkSql.clear();
     m_descending.clear();
+    m_matchFields.clear();
     m_count = -1;
     m_table.clear();
     m_orderedRest.clear();
@@ -200,6 +203,16 @@ bool Recordset::open(const QString& recordSource) {
             m_walkSql = QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), filter.walk);
             m_orderedRest.clear();
             m_descending = filter.descending;
+            // A filter the engine can only test row by row splits into parts read side by side.
+            if (readsWholeTable(m_db, keySql, m_table))
+                for (qsizetype i = 0; i < qMin<qsizetype>(2, filter.columns.size()); ++i) {
+                    const int f = fieldIndex(filter.columns[i]);
+                    if (f < 0 || m_blobColumn[f]) {
+                        m_matchFields.clear();
+                        break;
+                    }
+                    m_matchFields << f;
+                }
         }
         m_keysStamp = m_db.changeStamp();
         m_keyQuery = std::make_unique<Query>(m_db, keySql, QVariantList{}, true);
@@ -313,6 +326,58 @@ bool Recordset::ensureKeys(int upToRow) {
     return upToRow < int(m_keys.size());
 }
 
+namespace {
+
+struct Match {
+    qint64 id;
+    QByteArray text[2];
+    bool null[2];
+};
+
+Match matchOf(sqlite3_stmt* st, int terms) {
+    Match m{sqlite3_column_int64(st, 0), {}, {true, true}};
+    for (int i = 0; i < terms; ++i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1));
+        m.null[i] = !p;
+        if (p)
+            m.text[i] = QByteArray(p, sqlite3_column_bytes(st, i + 1));
+    }
+    return m;
+}
+
+// A filter's matches read in parts side by side, in rowid order: with their texts while there
+// are at most `sortHere`, else as `ids` alone. False where they cannot be read so.
+bool matchesInParts(Recordset& rs, const QList<int>& fields, qint64 low, qint64 high, size_t sortHere,
+                    std::vector<Match>* few, std::vector<qint64>* ids) {
+    ParallelTableScan scan(rs, fields, low, high);
+    if (scan.parts() < 2)
+        return false;
+    std::vector<std::vector<Match>> parts(size_t(scan.parts()));
+    std::atomic<size_t> found{0};
+    const int terms = int(fields.size());
+    const auto outcome = scan.run(
+        [&](int part, int, sqlite3_stmt* st) {
+            // Past `sortHere` only the rowids count: the texts would only fill the memory.
+            parts[size_t(part)].push_back(found.fetch_add(1) < sortHere
+                                              ? matchOf(st, terms)
+                                              : Match{sqlite3_column_int64(st, 0), {}, {}});
+            return true;
+        },
+        [](qint64) { return true; });
+    if (outcome != ParallelTableScan::Outcome::Done)
+        return false;
+    for (auto& part : parts)
+        for (Match& m : part) {
+            if (found.load() > sortHere)
+                ids->push_back(m.id);
+            else
+                few->push_back(std::move(m));
+        }
+    return true;
+}
+
+} // namespace
+
 // A filter's matches in German order. Few are sorted here by their text (read with the filter,
 // from the front of the row); many by walking the whole table's key index and keeping the
 // matches, which costs less than comparing a large share of the table's rows pairwise.
@@ -324,29 +389,32 @@ void Recordset::readMatchesInKeyOrder() {
     if (!before.isError())
         m_db.clearError();
     const size_t kSortHere = size_t(qMax<qint64>(32768, tableRows / 8));
-    struct Match {
-        qint64 id;
-        QByteArray text[2];
-        bool null[2];
-    };
     std::vector<Match> few;
     bool many = false;
     const int terms = int(qMin<qsizetype>(2, m_descending.size()));
     sqlite3_stmt* st = m_keyQuery ? m_keyQuery->handle() : nullptr;
+    if (st && m_matchFields.size() == terms && m_keys.empty()) {
+        const qint64 lowest =
+            m_db.scalar(QStringLiteral("SELECT min(rowid) FROM %1").arg(quoted(m_table))).toLongLong();
+        if (!before.isError())
+            m_db.clearError();
+        std::vector<qint64> ids;
+        if (matchesInParts(*this, m_matchFields, lowest, tableRows, kSortHere, &few, &ids)) {
+            st = nullptr; // read already
+            many = !ids.empty();
+            for (qint64 id : ids)
+                m_keys.push_back(id);
+        } else {
+            few.clear();
+        }
+    }
     while (st && m_keyQuery->next()) {
         const qint64 id = m_keyQuery->int64(0);
         if (many) {
             m_keys.push_back(id);
             continue;
         }
-        Match m{id, {}, {true, true}};
-        for (int i = 0; i < terms; ++i) {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1));
-            m.null[i] = !p;
-            if (p)
-                m.text[i] = QByteArray(p, sqlite3_column_bytes(st, i + 1));
-        }
-        few.push_back(std::move(m));
+        few.push_back(matchOf(st, terms));
         if (few.size() > kSortHere) {
             many = true;
             for (const Match& f : few)

@@ -155,6 +155,8 @@ private:
     // a filter ordered by sort keys: its matches, then put in key order (see readMatchesInKeyOrder)
     QString m_walkSql;
     QList<bool> m_descending;
+    // the ordering columns as fields, where a large table's matches may be read in parts
+    QList<int> m_matchFields;
 
     // materialised rows for queries without rowid
     std::vector<QVariantList> m_allRows;

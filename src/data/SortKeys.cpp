@@ -547,23 +547,40 @@ bool keyedFilter(const QString& rest, KeyedFilter* out) {
     return true;
 }
 
-bool readsInIndexOrder(Database& db, const QString& sql) {
+namespace {
+
+// The steps of the engine's plan for a statement; none where it refuses the statement.
+QStringList planSteps(Database& db, const QString& sql) {
     // Only a question about speed: a statement the engine refuses leaves no error behind.
     const bool hadError = db.lastError().isError();
     Query plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {}, true);
     if (!plan.isValid()) {
         if (!hadError)
             db.clearError();
-        return false;
+        return {};
     }
+    QStringList steps;
+    while (plan.next())
+        steps << plan.text(3);
+    return steps;
+}
+
+} // namespace
+
+bool readsInIndexOrder(Database& db, const QString& sql) {
     bool index = false;
-    while (plan.next()) {
-        const QString step = plan.text(3);
+    for (const QString& step : planSteps(db, sql)) {
         if (step.contains(QLatin1String("TEMP B-TREE")))
             return false;
         index = index || step.contains(QLatin1String("INDEX"));
     }
     return index;
+}
+
+bool readsWholeTable(Database& db, const QString& sql, const QString& table) {
+    const QStringList steps = planSteps(db, sql);
+    return steps.size() == 1 &&
+           steps.first().compare(QStringLiteral("SCAN ") + table, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace data

@@ -83,5 +83,7 @@ bool keyedFilter(const QString& fromAndRest, KeyedFilter* out);
 
 // True when the engine reads the rows of a query in the order of an index, without sorting them.
 bool readsInIndexOrder(Database& db, const QString& sql);
+// True when the engine reads every row of `table` for a query and nothing else: no index, no sort.
+bool readsWholeTable(Database& db, const QString& sql, const QString& table);
 
 } // namespace data

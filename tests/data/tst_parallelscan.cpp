@@ -31,6 +31,8 @@ private slots:
     void otherProgramsWaitForTheScan();
     void failsWhereItCannotShareASnapshot();
     void partThatCannotReadFails();
+    void filterMatchesAsOneStatement_data();
+    void filterMatchesAsOneStatement();
 
 private:
     // The wanted rows' rowids in the grid's order.
@@ -238,6 +240,57 @@ void TestParallelScan::partThatCannotReadFails() {
                  [](qint64) { return true; }),
              Outcome::Failed);
     QVERIFY(taken.load() < int(ids.size()));
+}
+
+void TestParallelScan::filterMatchesAsOneStatement_data() {
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<QString>("source");
+    // The publisher is in no index: the engine tests row by row, as in a search over many columns.
+    QTest::newRow("few, two columns")
+        << false
+        << "select * from Buch where Titel like '*7*' or Autor like '*3' or Verlag "
+           "like '*7*' order by Autor, Titel";
+    QTest::newRow("few, descending")
+        << false
+        << "select * from Buch where Titel like '*12*' and Verlag is null order by Autor DESC, Titel";
+    QTest::newRow("none")
+        << false << "select * from Buch where Titel like '*kein*' or Verlag like '*kein*' order by Titel";
+    // More matches than are sorted by their texts: the key index is walked instead.
+    QTest::newRow("many")
+        << true << "select * from Buch where Titel like 'T*' or Verlag like '*x*' order by Autor, Titel";
+}
+
+void TestParallelScan::filterMatchesAsOneStatement() {
+    QFETCH(bool, large);
+    QFETCH(QString, source);
+    QString path = m_path;
+    if (large) {
+        path = m_dir.filePath("large.mdb");
+        if (!QFileInfo::exists(path)) {
+            QVERIFY(createEmptyDatabase(path, Kind::Catalogue));
+            Database db;
+            QVERIFY(db.open(path));
+            QVERIFY(db.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                "INSERT INTO Buch (Autor, Titel) SELECT 'A' || (i % 89), 'T' || (i % 1000) FROM n"));
+            QVERIFY(db.execute("DELETE FROM Buch WHERE rowid % 11 = 4"));
+        }
+    }
+    auto keysWith = [&](int threads) {
+        ParallelTableScan::setThreadsForTests(threads);
+        DataControl dc;
+        dc.setDatabaseName(path);
+        dc.setRecordSource(source);
+        std::vector<qint64> keys;
+        if (dc.refresh())
+            for (int r = 0; r < dc.recordset()->recordCount(); ++r)
+                keys.push_back(dc.recordset()->rowid(r));
+        return keys;
+    };
+    const std::vector<qint64> one = keysWith(1);
+    QVERIFY(!source.contains("kein") ? one.size() > 100 : one.empty());
+    QVERIFY(!large || one.size() > 32768);
+    QVERIFY(keysWith(4) == one);
 }
 
 QTEST_GUILESS_MAIN(TestParallelScan)
