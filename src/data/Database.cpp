@@ -528,6 +528,10 @@ QPair<qint64, qint64> Database::changeStamp() {
 }
 
 // Names in brackets: the dialect translation turns them into quoted identifiers.
+QString quotedIdentifier(const QString& name) {
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 static QString quotedName(const QString& n) {
     return u'[' + n + u']';
 }

@@ -173,5 +173,7 @@ private:
 // Binds one QVariant to a statement parameter (1-based).
 int bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 QVariant columnValue(sqlite3_stmt* stmt, int column);
+// A table or column name as the engine's SQL names it, in double quotes.
+QString quotedIdentifier(const QString& name);
 
 } // namespace data

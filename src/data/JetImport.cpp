@@ -34,10 +34,6 @@ namespace js = jetstream;
 constexpr int kPollMs = 20; // a looping reader can take 300 MB a second
 constexpr quint32 kLargestMessage = 1u << 30;
 
-QString quoted(const QString& n) {
-    return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 } // namespace
 
 QString jetDateText(double value) {
@@ -232,7 +228,7 @@ private:
             const char* type = sqlTypeOf(in.num<quint8>(), &known);
             if (!known)
                 return broken();
-            defs << quoted(name) + u' ' + QLatin1String(type);
+            defs << quotedIdentifier(name) + u' ' + QLatin1String(type);
             marks << QStringLiteral("?");
         }
         m_declared = qint64(in.num<quint64>());
@@ -240,11 +236,12 @@ private:
             return broken();
         m_columns = int(count);
         m_rowsInTable = 0;
-        if (!m_db.execute(
-                QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(m_table), defs.join(QStringLiteral(", ")))))
+        if (!m_db.execute(QStringLiteral("CREATE TABLE %1 (%2)")
+                              .arg(quotedIdentifier(m_table), defs.join(QStringLiteral(", ")))))
             return engineFailed();
         m_insert = std::make_unique<Query>(
-            m_db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoted(m_table), marks.join(u',')),
+            m_db,
+            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quotedIdentifier(m_table), marks.join(u',')),
             QVariantList{}, true);
         return m_insert->isValid() || engineFailed();
     }

@@ -19,10 +19,6 @@ namespace {
 constexpr int kBlockRows = 32;
 constexpr qint64 kCacheBytes = 4 * 1024 * 1024;
 
-QString quoted(const QString& n) {
-    return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 // What a value read into memory holds, near enough for the cache's and the whole read's bounds.
 qint64 heldBytes(const QVariant& v) {
     return qint64(sizeof(QVariant)) + (v.typeId() == QMetaType::QString ? 24 + 2 * qint64(v.toString().size())
@@ -181,7 +177,7 @@ bool Recordset::open(const QString& recordSource) {
             QStringList cols;
             for (int i = 0; i < m_columns.size(); ++i)
                 cols << (m_blobColumn[i] ? QStringLiteral("NULL")
-                                         : quoted(m_table) + u'.' + quoted(m_columns[i]));
+                                         : quotedIdentifier(m_table) + u'.' + quotedIdentifier(m_columns[i]));
             m_selectList = cols.join(u',');
             m_blobsApart = true;
         }
@@ -190,17 +186,17 @@ bool Recordset::open(const QString& recordSource) {
         const bool ordered = withoutOrderBy(rest).size() != rest.size();
         m_orderKeysAfter = !ordered;
         m_orderedRest = keyed ? keyedKeyQuery(rest) : rest;
-        QString keySql = QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), m_orderedRest);
+        QString keySql = QStringLiteral("SELECT %1.rowid %2").arg(quotedIdentifier(m_table), m_orderedRest);
         KeyedFilter filter;
         if (keyed && keyedFilter(rest, &filter)) {
             QStringList cols;
             for (const QString& c : filter.columns)
-                cols << quoted(m_table) + u'.' + quoted(c);
-            keySql =
-                QStringLiteral("SELECT %1.rowid, %2 %3").arg(quoted(m_table), cols.join(u','), filter.filter);
+                cols << quotedIdentifier(m_table) + u'.' + quotedIdentifier(c);
+            keySql = QStringLiteral("SELECT %1.rowid, %2 %3")
+                         .arg(quotedIdentifier(m_table), cols.join(u','), filter.filter);
             if (!filter.readOrder.isEmpty() && readsInIndexOrder(m_db, keySql + filter.readOrder))
                 keySql += filter.readOrder;
-            m_walkSql = QStringLiteral("SELECT %1.rowid %2").arg(quoted(m_table), filter.walk);
+            m_walkSql = QStringLiteral("SELECT %1.rowid %2").arg(quotedIdentifier(m_table), filter.walk);
             m_orderedRest.clear();
             m_descending = filter.descending;
             // A filter the engine can only test row by row splits into parts read side by side.
@@ -366,9 +362,10 @@ bool matchesInParts(Recordset& rs, const QList<int>& fields, qint64 low, qint64 
         [](qint64) { return true; });
     if (outcome != ParallelTableScan::Outcome::Done)
         return false;
+    const bool many = found.load() > sortHere;
     for (auto& part : parts)
         for (Match& m : part) {
-            if (found.load() > sortHere)
+            if (many)
                 ids->push_back(m.id);
             else
                 few->push_back(std::move(m));
@@ -382,10 +379,18 @@ bool matchesInParts(Recordset& rs, const QList<int>& fields, qint64 low, qint64 
 // from the front of the row); many by walking the whole table's key index and keeping the
 // matches, which costs less than comparing a large share of the table's rows pairwise.
 void Recordset::readMatchesInKeyOrder() {
-    // The table's size by its highest rowid, found at the end of its tree.
+    // The table's size by its highest rowid, found at the end of its tree, as is the lowest.
     const DbError before = m_db.lastError();
-    const qint64 tableRows =
-        m_db.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(m_table))).toLongLong();
+    qint64 lowest = 0, tableRows = 0;
+    {
+        Query range(m_db,
+                    QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(quotedIdentifier(m_table)),
+                    {}, true);
+        if (range.next()) {
+            lowest = range.int64(0);
+            tableRows = range.int64(1);
+        }
+    }
     if (!before.isError())
         m_db.clearError();
     const size_t kSortHere = size_t(qMax<qint64>(32768, tableRows / 8));
@@ -394,10 +399,6 @@ void Recordset::readMatchesInKeyOrder() {
     const int terms = int(qMin<qsizetype>(2, m_descending.size()));
     sqlite3_stmt* st = m_keyQuery ? m_keyQuery->handle() : nullptr;
     if (st && m_matchFields.size() == terms && m_keys.empty()) {
-        const qint64 lowest =
-            m_db.scalar(QStringLiteral("SELECT min(rowid) FROM %1").arg(quoted(m_table))).toLongLong();
-        if (!before.isError())
-            m_db.clearError();
         std::vector<qint64> ids;
         if (matchesInParts(*this, m_matchFields, lowest, tableRows, kSortHere, &few, &ids)) {
             st = nullptr; // read already
@@ -492,7 +493,7 @@ Recordset::Block* Recordset::blockFor(int row) {
     block->rows.resize(size_t(end - first));
     Query q(m_db,
             QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %1.rowid IN (%3)")
-                .arg(quoted(m_table), m_selectList, ids.join(u',')),
+                .arg(quotedIdentifier(m_table), m_selectList, ids.join(u',')),
             {}, true);
     const int n = q.columnCount();
     while (q.next()) {
@@ -536,10 +537,10 @@ QVariant Recordset::value(int row, int field) {
         const qint64 id = rowid(row);
         if (id < 0)
             return {};
-        Query q(
-            m_db,
-            QStringLiteral("SELECT %2 FROM %1 WHERE rowid=?").arg(quoted(m_table), quoted(m_columns[field])),
-            {id}, true);
+        Query q(m_db,
+                QStringLiteral("SELECT %2 FROM %1 WHERE rowid=?")
+                    .arg(quotedIdentifier(m_table), quotedIdentifier(m_columns[field])),
+                {id}, true);
         if (q.next())
             return q.value(0);
         if (!q.isValid() || q.failed())
@@ -591,7 +592,8 @@ bool Recordset::forEachRecord(const QStringList& fields,
         return false;
     QStringList cols;
     for (int i : at)
-        cols << (m_blobColumn[i] ? QStringLiteral("NULL") : quoted(m_table) + u'.' + quoted(m_columns[i]));
+        cols << (m_blobColumn[i] ? QStringLiteral("NULL")
+                                 : quotedIdentifier(m_table) + u'.' + quotedIdentifier(m_columns[i]));
     m_db.clearError();
     Query q(m_db, QStringLiteral("SELECT %1 %2").arg(cols.join(u','), withoutOrderBy(m_rest)), {}, true);
     if (!q.isValid())
@@ -632,10 +634,10 @@ bool Recordset::forEachRowInOrder(int first, int last, const QList<int>& fields,
 }
 
 QString Recordset::rowidAndFields(const QList<int>& fields, const QString& rowidName) const {
-    QStringList cols{quoted(m_table) + QStringLiteral(".rowid") + rowidName};
+    QStringList cols{quotedIdentifier(m_table) + QStringLiteral(".rowid") + rowidName};
     for (int f : fields)
         cols << (f >= 0 && f < m_columns.size() && !m_blobColumn[f]
-                     ? quoted(m_table) + u'.' + quoted(m_columns[f])
+                     ? quotedIdentifier(m_table) + u'.' + quotedIdentifier(m_columns[f])
                      : QStringLiteral("NULL"));
     return cols.join(u',');
 }
@@ -684,9 +686,9 @@ bool Recordset::readTexts(const QList<int>& rows, const QList<int>& fields,
         return true;
     }
     // Pictures show as "" and are not read at all.
-    QStringList select{QStringLiteral("%1.rowid").arg(quoted(m_table))};
+    QStringList select{QStringLiteral("%1.rowid").arg(quotedIdentifier(m_table))};
     for (int f : fields)
-        select << (f >= 0 && f < m_columns.size() && !m_blobColumn[f] ? quoted(m_columns[f])
+        select << (f >= 0 && f < m_columns.size() && !m_blobColumn[f] ? quotedIdentifier(m_columns[f])
                                                                       : QStringLiteral("NULL"));
     constexpr int kChunk = 16384;
     std::vector<QStringList> chunk;
@@ -705,7 +707,7 @@ bool Recordset::readTexts(const QList<int>& rows, const QList<int>& fields,
         chunk.assign(size_t(end - start), QStringList());
         Query q(m_db,
                 QStringLiteral("SELECT %1 FROM %2 WHERE %2.rowid IN (%3)")
-                    .arg(select.join(u','), quoted(m_table), ids.join(u',')),
+                    .arg(select.join(u','), quotedIdentifier(m_table), ids.join(u',')),
                 {}, true);
         while (q.next()) {
             const int s = slot.value(q.int64(0), -1);

@@ -136,15 +136,12 @@ State cachedState(Database& db) {
     return State(db.sortKeyStateCache());
 }
 
-QString quoted(const QString& n) {
-    return u'"' + n + u'"';
-}
-
 // "SortAutor = german_sort_key(<prefix>"Autor"), ..."
 QString keyAssignments(const QString& prefix) {
     QStringList sets;
     for (const QString& c : sortKeyedColumns())
-        sets << QStringLiteral("%1 = german_sort_key(%2%3)").arg(quoted(sortKeyColumn(c)), prefix, quoted(c));
+        sets << QStringLiteral("%1 = german_sort_key(%2%3)")
+                    .arg(quotedIdentifier(sortKeyColumn(c)), prefix, quotedIdentifier(c));
     return sets.join(QStringLiteral(", "));
 }
 
@@ -160,7 +157,7 @@ bool run(Database& db, const QString& sql, const QVariantList& params = {}) {
 qint64 missingKeys(Database& db, qint64 limit) {
     Query q(db,
             QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM \"Buch\" INDEXED BY %1 WHERE %2 LIMIT %3)")
-                .arg(quoted(kMissingIndex), kMissing)
+                .arg(quotedIdentifier(kMissingIndex), kMissing)
                 .arg(limit),
             {}, true);
     return q.next() ? q.int64(0) : -1;
@@ -213,7 +210,7 @@ bool makeMissingKeys(Database& db, const SortKeyProgress& progress) {
                 if (!run(db, QStringLiteral(
                                  "UPDATE \"Buch\" SET %1 WHERE rowid IN (SELECT rowid FROM \"Buch\" INDEXED "
                                  "BY %2 WHERE %3 LIMIT %4)")
-                                 .arg(keyAssignments({}), quoted(kMissingIndex), kMissing)
+                                 .arg(keyAssignments({}), quotedIdentifier(kMissingIndex), kMissing)
                                  .arg(step)))
                     return false;
                 if (progress && total > step)
@@ -304,12 +301,11 @@ bool ensureSortKeys(Database& db, const SortKeyProgress& progress) {
         const QStringList cols = allColumns(db);
         for (const QString& c : sortKeyedColumns()) {
             if (ok && !cols.contains(sortKeyColumn(c), Qt::CaseInsensitive))
-                ok = run(
-                    db,
-                    QStringLiteral("ALTER TABLE \"Buch\" ADD COLUMN %1 BLOB").arg(quoted(sortKeyColumn(c))));
+                ok = run(db, QStringLiteral("ALTER TABLE \"Buch\" ADD COLUMN %1 BLOB")
+                                 .arg(quotedIdentifier(sortKeyColumn(c))));
         }
         for (const QString& t : kFormerTriggers + QStringList{kInsertTrigger, kUpdateTrigger})
-            ok = ok && run(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(t)));
+            ok = ok && run(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quotedIdentifier(t)));
         // Every key anew: those of another collation version or of a former trigger are not trusted.
         ok = ok && withoutTriggers(db, [&] {
                  // Rows are keyed in runs of rowids, so a big catalogue shows how far it has come.
@@ -341,18 +337,18 @@ bool ensureSortKeys(Database& db, const SortKeyProgress& progress) {
             QStringLiteral("WHEN new.\"SortAutor\" IS NOT NULL OR new.\"SortTitel\" IS NOT NULL");
         return ok &&
                run(db, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON \"Buch\" %2 %3")
-                           .arg(quoted(kInsertTrigger), given, cleared)) &&
+                           .arg(quotedIdentifier(kInsertTrigger), given, cleared)) &&
                run(db,
                    QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF \"Autor\", \"Titel\", \"SortAutor\", "
                                   "\"SortTitel\" ON \"Buch\" %2 %3")
-                       .arg(quoted(kUpdateTrigger), given, cleared)) &&
+                       .arg(quotedIdentifier(kUpdateTrigger), given, cleared)) &&
                run(db,
                    QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortAutor\", \"SortTitel\")")
-                       .arg(quoted(kOrderIndex))) &&
+                       .arg(quotedIdentifier(kOrderIndex))) &&
                run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortTitel\")")
-                           .arg(quoted(kTitleIndex))) &&
+                           .arg(quotedIdentifier(kTitleIndex))) &&
                run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortAutor\") WHERE %2")
-                           .arg(quoted(kMissingIndex), kMissing)) &&
+                           .arg(quotedIdentifier(kMissingIndex), kMissing)) &&
                run(db, QStringLiteral("PRAGMA user_version = %1").arg(collatorVersion()));
     });
     db.setSortKeyStateCache(Unknown);
@@ -473,7 +469,7 @@ QString keyedTerm(const QString& term) {
     if (!m.hasMatch())
         return term;
     const QString key = sortKeyColumn(m.captured(2));
-    return key.isEmpty() ? term.trimmed() : quoted(key) + m.captured(3);
+    return key.isEmpty() ? term.trimmed() : quotedIdentifier(key) + m.captured(3);
 }
 
 } // namespace
@@ -538,7 +534,7 @@ bool keyedFilter(const QString& rest, KeyedFilter* out) {
     static const QRegularExpression where(QStringLiteral(R"(\bwhere\b)"),
                                           QRegularExpression::CaseInsensitiveOption);
     if (testsColumnAlone(head.mid(where.match(head).capturedEnd()), f.columns.first()))
-        f.readOrder = QStringLiteral(" ORDER BY ") + quoted(f.columns.first());
+        f.readOrder = QStringLiteral(" ORDER BY ") + quotedIdentifier(f.columns.first());
     // Rows equal in every term by their rowid, the way the first term goes.
     f.walk = QStringLiteral("FROM \"Buch\" ORDER BY ") + keyed.join(QStringLiteral(", ")) +
              QStringLiteral(", \"Buch\".rowid") +

@@ -18,10 +18,6 @@ namespace {
 using StoredValue = std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)>;
 using Key = std::optional<QByteArray>; // none for Null
 
-QString quoted(const QString& n) {
-    return u'"' + QString(n).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 // The index a statement reads, empty where the engine would read the table, sort, or (with
 // `seek`) walk the index instead of seeking in it.
 QString indexOfPlan(Database& db, const QString& sql, bool seek) {
@@ -153,12 +149,13 @@ bool findStarts(const RowidList& keys, std::vector<Group>& groups) {
 std::optional<std::vector<int>> runStarts(Recordset& rs, const QString& column, const QString& keyColumn) {
     Database& db = rs.database();
     const RowidList& keys = *rs.allKeys();
-    const QString table = quoted(rs.baseTable());
+    const QString table = quotedIdentifier(rs.baseTable());
     // Beyond this many values a seek for each costs more than reading every record.
     const size_t budget = std::max<size_t>(1024, keys.size() / 64);
 
     std::vector<Distinct> values;
-    DistinctScan texts(db, QStringLiteral("SELECT ") + quoted(column), table, quoted(column));
+    DistinctScan texts(db, QStringLiteral("SELECT ") + quotedIdentifier(column), table,
+                       quotedIdentifier(column));
     if (texts.index().isEmpty())
         return std::nullopt;
     while (sqlite3_stmt* row = texts.next()) {
@@ -179,8 +176,8 @@ std::optional<std::vector<int>> runStarts(Recordset& rs, const QString& column, 
 
     // The stored keys through the index the record order was read by: each one's first record
     // there is the first of its records in that order.
-    DistinctScan stored(db, QStringLiteral("SELECT %1, %2.rowid").arg(quoted(keyColumn), table), table,
-                        quoted(keyColumn));
+    DistinctScan stored(db, QStringLiteral("SELECT %1, %2.rowid").arg(quotedIdentifier(keyColumn), table),
+                        table, quotedIdentifier(keyColumn));
     if (stored.index().isEmpty() ||
         stored.index() !=
             indexOfPlan(db, QStringLiteral("SELECT %1.rowid %2").arg(table, rs.orderedFrom()), false))
@@ -224,7 +221,8 @@ std::optional<std::vector<int>> runStarts(Recordset& rs, const QString& column, 
         // the order as their records come: each record's own value, through the column's index.
         if (!rowsOf) {
             rowsOf = std::make_unique<Query>(
-                db, QStringLiteral("SELECT %1.rowid FROM %1 WHERE %2 = ?1").arg(table, quoted(column)),
+                db,
+                QStringLiteral("SELECT %1.rowid FROM %1 WHERE %2 = ?1").arg(table, quotedIdentifier(column)),
                 QVariantList{}, true);
             if (!rowsOf->isValid() ||
                 indexOfPlan(db, QString::fromUtf8(sqlite3_sql(rowsOf->handle())), true).isEmpty())
