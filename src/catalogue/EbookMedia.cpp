@@ -146,6 +146,7 @@ QMediaPlayer* EbookMedia::player() {
         button("imgMultimediaStop")->raise();
         m_player = new QMediaPlayer(this);
         m_audio = new QAudioOutput(this);
+        platform::audioEndsWith(m_audio);
         m_audio->setVolume(1.0);
         m_player->setAudioOutput(m_audio);
         m_player->setVideoOutput(m_video);

@@ -144,6 +144,7 @@ frmInfo::frmInfo(QWidget* parent)
 
     m_music = new QMediaPlayer(this);
     m_output = new QAudioOutput(this);
+    platform::audioEndsWith(m_output);
     m_music->setAudioOutput(m_output);
     Bildtext();
     Picture1->setFocus();

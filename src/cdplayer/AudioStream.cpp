@@ -1,5 +1,7 @@
 #include "cdplayer/AudioStream.h"
 
+#include "platform/Sound.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -104,6 +106,7 @@ void AudioFeeder::openSink() {
     if (m_device.isNull() || !m_device.isFormatSupported(format))
         return;
     m_sink = new QAudioSink(m_device, format, this);
+    platform::audioEndsWith(m_sink);
     // The output's own default buffer holds over a second: the clock, which counts what left
     // the buffer, would stand still that long after every start, and the sound lag behind.
     m_sink->setBufferSize(int(kSampleRate * 4 * kBufferMs / 1000));

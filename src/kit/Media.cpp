@@ -51,7 +51,6 @@ void close(const Open& open) {
     open.player->stop();
     delete open.player;
     delete open.window;
-    platform::audioEnded();
 }
 
 // A video still open when the program ends is closed while the application is still there.
@@ -98,6 +97,8 @@ bool MultimediaAbspielen(const QString& path, const QString& alias) {
 
     auto* player = new QMediaPlayer;
     auto* output = new QAudioOutput(player);
+    // Also a file refused below has spoken to the sound server by then.
+    platform::audioEndsWith(output);
     player->setAudioOutput(output);
     // The picture goes to a window of its own, shown once the file turns out to hold one.
     auto* window = new VideoWindow(player);

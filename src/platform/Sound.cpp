@@ -102,6 +102,12 @@ QList<QPointer<QSoundEffect>>& liveEffects() {
     return list;
 }
 
+// Outputs may end on a worker thread (the CD player's), so the exit's state has a lock.
+QMutex& exitMutex() {
+    static QMutex m;
+    return m;
+}
+
 QDeadlineTimer& settled() {
     static QDeadlineTimer deadline;
     return deadline;
@@ -110,17 +116,25 @@ QDeadlineTimer& settled() {
 bool exitRoutineAdded = false;
 
 void stopSoundsBeforeExit() {
-    exitRoutineAdded = false;
+    {
+        QMutexLocker lock(&exitMutex());
+        exitRoutineAdded = false;
+    }
     const QList<QPointer<QSoundEffect>> effects = std::exchange(liveEffects(), {});
     for (const QPointer<QSoundEffect>& effect : effects)
         delete effect.data();
     // Ending a sound closes its stream, and each end restarts the deadline.
-    const qint64 left = settled().remainingTime();
+    qint64 left = 0;
+    {
+        QMutexLocker lock(&exitMutex());
+        left = settled().remainingTime();
+    }
     if (left > 0)
         QThread::msleep(static_cast<unsigned long>(left));
 }
 
 void addExitRoutine() {
+    QMutexLocker lock(&exitMutex());
     if (!exitRoutineAdded) {
         qAddPostRoutine(stopSoundsBeforeExit);
         exitRoutineAdded = true;
@@ -128,17 +142,22 @@ void addExitRoutine() {
 }
 
 void track(QSoundEffect* effect) {
-    addExitRoutine();
     liveEffects().removeAll(nullptr);
     liveEffects().append(effect);
-    QObject::connect(effect, &QObject::destroyed, [] { audioEnded(); });
+    audioEndsWith(effect);
 }
 
 } // namespace
 
 void audioEnded() {
     addExitRoutine();
+    QMutexLocker lock(&exitMutex());
     settled().setRemainingTime(kSettleMilliseconds);
+}
+
+void audioEndsWith(QObject* audio) {
+    addExitRoutine();
+    QObject::connect(audio, &QObject::destroyed, [] { audioEnded(); });
 }
 
 void playSound(const QString& fileOrPath) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,8 @@ void playSound(const QString& fileOrPath);
 // Tells that some other audio output (speech, say) has just closed: the program's exit then waits
 // a moment for the sound server's answers, as it does after a sound.
 void audioEnded();
+// The same, said by itself when this audio object (a media output, say) is destroyed.
+void audioEndsWith(QObject* audio);
 
 // Every request, for tests: the resolved path, or "beep:<name>" when the file was missing.
 QStringList soundsPlayed();
