@@ -30,22 +30,26 @@ QCollator& collator() {
     return c;
 }
 
+// Sorts the characters as the collator does and hands each its rank from 1; equal ones share it.
+template <typename Assign> void rankInCollatorOrder(QList<char16_t>& chars, Assign assign) {
+    QCollator& col = collator();
+    auto compare = [&](char16_t a, char16_t b) { return col.compare(QString(QChar(a)), QString(QChar(b))); };
+    std::stable_sort(chars.begin(), chars.end(), [&](char16_t a, char16_t b) { return compare(a, b) < 0; });
+    int rank = 0;
+    for (int i = 0; i < chars.size(); ++i) {
+        if (i == 0 || compare(chars[i - 1], chars[i]) != 0)
+            ++rank;
+        assign(chars[i], rank);
+    }
+}
+
 GermanTable buildGermanTable() {
     GermanTable table;
     {
-        QCollator& col = collator();
         QList<char16_t> chars;
         for (char16_t c = 0x20; c < 0x7f; ++c)
             chars.append(c);
-        std::stable_sort(chars.begin(), chars.end(), [&](char16_t a, char16_t b) {
-            return col.compare(QString(QChar(a)), QString(QChar(b))) < 0;
-        });
-        quint16 rank = 0;
-        for (int i = 0; i < chars.size(); ++i) {
-            if (i == 0 || col.compare(QString(QChar(chars[i - 1])), QString(QChar(chars[i]))) != 0)
-                ++rank;
-            table.primary[chars[i]] = rank;
-        }
+        rankInCollatorOrder(chars, [&](char16_t c, int rank) { table.primary[c] = quint16(rank); });
         // Accented Latin-1 letters sort with their base letter; the accents among themselves in
         // the collator's own order (a secondary difference, case ignored).
         QHash<char16_t, QList<char16_t>> variants;
@@ -62,20 +66,14 @@ GermanTable buildGermanTable() {
             QList<char16_t> v = it.value();
             std::sort(v.begin(), v.end());
             v.erase(std::unique(v.begin(), v.end()), v.end());
-            std::stable_sort(v.begin(), v.end(), [&](char16_t a, char16_t b) {
-                return col.compare(QString(QChar(a)), QString(QChar(b))) < 0;
-            });
-            quint8 sec = 0;
-            for (int i = 0; i < v.size(); ++i) {
-                if (i == 0 || col.compare(QString(QChar(v[i - 1])), QString(QChar(v[i]))) != 0)
-                    ++sec;
-                for (char16_t c : {v[i], QChar(v[i]).toUpper().unicode()}) {
+            rankInCollatorOrder(v, [&](char16_t letter, int sec) {
+                for (char16_t c : {letter, QChar(letter).toUpper().unicode()}) {
                     if (c > 0xff)
                         continue;
                     table.primary[c] = table.primary[it.key()];
-                    table.secondary[c] = sec;
+                    table.secondary[c] = quint8(sec);
                 }
-            }
+            });
         }
         table.sRank = table.primary['s'];
         table.primary[0xdf] = table.sRank; // ß expands to s s
