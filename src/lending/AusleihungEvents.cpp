@@ -52,6 +52,12 @@ void frmAusleihung::installGridEvents() {
     MSFlexGrid1->setContextMenuPolicy(Qt::NoContextMenu);
     connect(MSFlexGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int logical) { MSFlexGrid1_HeaderSort(logical); });
+    // Every new query makes row 1 current without a row change, so a click on the current row
+    // chooses it as well.
+    connect(MSFlexGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() + 1 == m_grid->row())
+            MSFlexGrid1_RowColChange();
+    });
 
     QAction* search = txtSuchen->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                            QLineEdit::TrailingPosition);
