@@ -195,9 +195,12 @@ void frmAusleihung::MSFlexGrid1_RowColChange() {
 }
 
 void frmAusleihung::copyBoundToEntries(bool withDates) {
-    for (int i = withDates ? 0 : 3; i < m_grid->cols() && i < kFelder; ++i)
-        if (i < 15)
-            setKunde(i, txtText[i]->text());
+    // By the column's name: the customer list holds fewer columns in another order, and a field
+    // it lacks must not keep the previous customer's value.
+    const QStringList shown = m_data1->fieldNames();
+    for (int i = withDates ? 0 : 3; i < 15; ++i)
+        setKunde(i,
+                 shown.contains(feldSpalten().at(i), Qt::CaseInsensitive) ? txtText[i]->text() : QString());
     entriesFromLoan();
 }
 
