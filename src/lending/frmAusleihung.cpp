@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -229,6 +230,8 @@ void frmAusleihung::entriesFromNoLoan() {
 
 bool frmAusleihung::eventFilter(QObject* watched, QEvent* event) {
     if (MSFlexGrid1 && watched == MSFlexGrid1->viewport() && gridToolTip(event))
+        return true;
+    if (MSFlexGrid1 && watched == MSFlexGrid1->horizontalHeader()->viewport() && gridHeaderEvent(event))
         return true;
     for (int i = 0; i < kFelder; ++i)
         if (watched == txtKunde[i] && entryFieldEvent(i, event))
