@@ -31,6 +31,14 @@ bool ownerOnly(const QString& path) {
 
 const QStringList kIsbnZurueck = {"ISBN", "Zurueck", "Name"};
 
+// Every box shown since the last clear, title and text, for a failure's message.
+QString boxTexts() {
+    QStringList out;
+    for (const kit::MsgVemoCall& call : kit::msgVemoCalls())
+        out << call.title + ": " + call.text;
+    return QString::number(out.size()) + " box(es) " + out.join(" | ");
+}
+
 } // namespace
 
 class TestLendingFiles : public QObject {
@@ -144,7 +152,7 @@ void TestLendingFiles::firstStartFileThatIsNoFile() {
         QVERIFY(kit::msgVemoCalls().isEmpty());
         return;
     }
-    QCOMPARE(kit::msgVemoCalls().size(), 1);
+    QVERIFY2(kit::msgVemoCalls().size() == 1, qPrintable(boxTexts()));
     const kit::MsgVemoCall box = kit::msgVemoCalls().first();
     QCOMPARE(box.title, QString("frmAusleihung_Form_Load"));
     QVERIFY2(box.text.contains(file) && box.text.contains("nicht gelesen"), qPrintable(box.text));

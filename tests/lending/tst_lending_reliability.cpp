@@ -28,6 +28,14 @@ QString integrity(const QString& path) {
     return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 }
 
+// Every box shown since the last clear, title and text, for a failure's message.
+QString boxTexts() {
+    QStringList out;
+    for (const kit::MsgVemoCall& call : kit::msgVemoCalls())
+        out << call.title + ": " + call.text;
+    return QString::number(out.size()) + " box(es) " + out.join(" | ");
+}
+
 } // namespace
 
 class TestLendingReliability : public QObject {
@@ -286,7 +294,7 @@ void TestLendingReliability::phraseFileUnreadableIsNotOverwritten() {
     kit::clearMsgVemoCalls();
     platform::enqueueAnswer("Ok");
     Desk desk(fx);
-    QCOMPARE(kit::msgVemoCalls().size(), 1);
+    QVERIFY2(kit::msgVemoCalls().size() == 1, qPrintable(boxTexts()));
     QCOMPARE(kit::msgVemoCalls().first().title, QString("frmAusleihung_Form_Load"));
     QVERIFY2(kit::msgVemoCalls().first().text.contains(file), qPrintable(kit::msgVemoCalls().first().text));
     QVERIFY(kit::msgVemoCalls().first().text.contains("nicht gelesen"));
