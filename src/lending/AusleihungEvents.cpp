@@ -50,8 +50,15 @@ void frmAusleihung::installGridEvents() {
     MSFlexGrid1->viewport()->installEventFilter(this);
     MSFlexGrid1->viewport()->setMouseTracking(true);
     MSFlexGrid1->setContextMenuPolicy(Qt::NoContextMenu);
+    MSFlexGrid1->horizontalHeader()->viewport()->installEventFilter(this);
     connect(MSFlexGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int logical) { MSFlexGrid1_HeaderSort(logical); });
+    // Every new query makes row 1 current without a row change, so a click on the current row
+    // chooses it as well.
+    connect(MSFlexGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() + 1 == m_grid->row())
+            MSFlexGrid1_RowColChange();
+    });
 
     QAction* search = txtSuchen->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                            QLineEdit::TrailingPosition);
@@ -183,11 +190,7 @@ bool frmAusleihung::gridToolTip(QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::RightButton)
             return false;
-        mnuBearbeiten->exec(mouse->globalPosition().toPoint());
-        const int col = m_grid->col();
-        if (col >= 0)
-            MSFlexGrid1_HeaderSort(MSFlexGrid1->horizontalHeader()->logicalIndex(
-                MSFlexGrid1->horizontalHeader()->visualIndex(col)));
+        gridRightButton(mouse->globalPosition().toPoint());
         return true;
     }
     case QEvent::MouseButtonRelease:
@@ -200,6 +203,25 @@ bool frmAusleihung::gridToolTip(QEvent* event) {
     default:
         return false;
     }
+}
+
+// The edit menu first; once it is closed, a marked column is sorted as a header click sorts it.
+void frmAusleihung::gridRightButton(const QPoint& globalPos) {
+    mnuBearbeiten->exec(globalPos);
+    if (m_grid->col() >= 0)
+        MSFlexGrid1_HeaderSort(m_grid->col());
+}
+
+bool frmAusleihung::gridHeaderEvent(QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::RightButton)
+        return false;
+    // The header itself never sees the right button: it neither marks nor sorts by it.
+    if (event->type() == QEvent::MouseButtonPress)
+        gridRightButton(mouse->globalPosition().toPoint());
+    return true;
 }
 
 // ---- entry fields ----

@@ -13,6 +13,7 @@
 #include "platform/CommonDialogs.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
+#include "platform/TextFile.h"
 #include "platform/VbRuntime.h"
 #include "viewer/DatabaseChoice.h"
 
@@ -116,6 +117,14 @@ void frmAusleihung::Form_Load() {
     const viewer::DatabaseChoice choice = viewer::DatabaseChoice::lending();
     const QString working = speicher + choice.workingName;
     const bool hadWorking = QFileInfo::exists(working);
+    // Files of the storage folder that are there but not read (a FIFO, a device, a file past
+    // its size) are named once, after the start; they are taken as missing and never written.
+    QStringList unread;
+    if (!QFileInfo(m_settings.read(choice.settingKey)).isFile()) {
+        const platform::TextFileContent firstStart = platform::readTextFile(speicher + choice.firstStartFile);
+        if (!firstStart.ok)
+            unread << firstStart.error;
+    }
     const QString path = choice.choose(m_settings, speicher);
     // The working copy of the template will hold customers' data.
     if (!hadWorking && QFileInfo::exists(working))
@@ -136,13 +145,20 @@ void frmAusleihung::Form_Load() {
     // The lists of earlier entries lie in the storage folder.
     for (QWidget* field : txtKunde) {
         const QString name = field->property("phraseList").toString();
-        if (auto* box = qobject_cast<PhraseBox*>(field); box && !name.isEmpty())
+        if (auto* box = qobject_cast<PhraseBox*>(field); box && !name.isEmpty()) {
             box->setPhraseFile(speicher + name);
+            if (const QString error = box->readError(); !error.isEmpty())
+                unread << error;
+        }
     }
     setBookFields();
     KorbanetCheck(path);
     mnuSpalteAutosize();
     QApplication::restoreOverrideCursor();
+    if (!unread.isEmpty())
+        kit::MsgVemo(this, unread.join(QStringLiteral("\r\n")), 3, 0,
+                     QStringLiteral("frmAusleihung_Form_Load"), 1, kit::errorBackColor(),
+                     kit::defaultForeColor());
 }
 
 void frmAusleihung::OrdnerMenuPfad(const QString& path) {

@@ -36,8 +36,10 @@ void frmAusleihung::Ausleihen() {
         // A box closed by its frame is no answer: the command ends as on "Exit".
         if (answer == QLatin1String("Exit") || answer.isEmpty())
             return;
-        if (answer == QLatin1String("Ja"))
-            AusleihungSpeichern();
+        // A record that could not be stored ends the command: its box said why, and the fields
+        // keep what was typed instead of becoming a loan.
+        if (answer == QLatin1String("Ja") && !AusleihungSpeichern())
+            return;
     }
     for (int i = 0; i <= 2; ++i)
         setKunde(i, QString());

@@ -103,11 +103,9 @@ void frmAusleihung::mnuSuchen_Click() {
         m_grid->setRow(1);
         if (m_data1->absolutePosition() != 0)
             m_data1->setAbsolutePosition(0);
-        for (int i = 3; i < m_grid->cols() && i < 15; ++i)
-            setKunde(i, txtText[i]->text());
+        copyBoundToEntries(false);
         setDateColours();
         presetDates();
-        entriesFromLoan();
     }
     mnuSpalteAutosize();
 }

@@ -18,10 +18,12 @@
 
 namespace lending {
 
-QStringList readPhrases(const QString& path, bool* wholly) {
+QStringList readPhrases(const QString& path, bool* wholly, QString* error) {
     const platform::TextFileContent file = platform::readTextFile(path);
     if (wholly)
         *wholly = file.ok;
+    if (error)
+        *error = file.ok ? QString() : file.error;
     QStringList out;
     QSet<QString> seen;
     for (const QString& line : file.lines)
@@ -79,6 +81,8 @@ PhraseBox::PhraseBox(QWidget* parent)
 void PhraseBox::setPhraseFile(const QString& path) {
     m_file = path;
     m_loaded = false;
+    m_readable = true;
+    m_readError.clear();
     m_model->setStringList({});
     setCompleter(path.isEmpty() ? nullptr : m_completer);
     m_button->setVisible(!path.isEmpty());
@@ -88,12 +92,17 @@ void PhraseBox::load() {
     if (m_loaded || m_file.isEmpty())
         return;
     m_loaded = true;
-    m_model->setStringList(readPhrases(m_file, &m_readable));
+    m_model->setStringList(readPhrases(m_file, &m_readable, &m_readError));
 }
 
 QStringList PhraseBox::phrases() const {
     const_cast<PhraseBox*>(this)->load();
     return m_model->stringList();
+}
+
+QString PhraseBox::readError() const {
+    const_cast<PhraseBox*>(this)->load();
+    return m_readError;
 }
 
 void PhraseBox::rememberEntry(const QString& entry) {

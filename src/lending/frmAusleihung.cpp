@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -195,9 +196,12 @@ void frmAusleihung::MSFlexGrid1_RowColChange() {
 }
 
 void frmAusleihung::copyBoundToEntries(bool withDates) {
-    for (int i = withDates ? 0 : 3; i < m_grid->cols() && i < kFelder; ++i)
-        if (i < 15)
-            setKunde(i, txtText[i]->text());
+    // By the column's name: the customer list holds fewer columns in another order, and a field
+    // it lacks must not keep the previous customer's value.
+    const QStringList shown = m_data1->fieldNames();
+    for (int i = withDates ? 0 : 3; i < 15; ++i)
+        setKunde(i,
+                 shown.contains(feldSpalten().at(i), Qt::CaseInsensitive) ? txtText[i]->text() : QString());
     entriesFromLoan();
 }
 
@@ -226,6 +230,8 @@ void frmAusleihung::entriesFromNoLoan() {
 
 bool frmAusleihung::eventFilter(QObject* watched, QEvent* event) {
     if (MSFlexGrid1 && watched == MSFlexGrid1->viewport() && gridToolTip(event))
+        return true;
+    if (MSFlexGrid1 && watched == MSFlexGrid1->horizontalHeader()->viewport() && gridHeaderEvent(event))
         return true;
     for (int i = 0; i < kFelder; ++i)
         if (watched == txtKunde[i] && entryFieldEvent(i, event))

@@ -206,6 +206,8 @@ private:
     void installGridEvents();
     bool entryFieldEvent(int index, QEvent* event);
     bool gridToolTip(QEvent* event);
+    bool gridHeaderEvent(QEvent* event);
+    void gridRightButton(const QPoint& globalPos);
     bool onCustomerList();
     void firstRowToEntries();
     // The entry fields now hold the current loan (or no loan): later changes go to that loan,

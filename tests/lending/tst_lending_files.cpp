@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray digest(const QString& path) {
@@ -29,6 +31,14 @@ bool ownerOnly(const QString& path) {
 
 const QStringList kIsbnZurueck = {"ISBN", "Zurueck", "Name"};
 
+// Every box shown since the last clear, title and text, for a failure's message.
+QString boxTexts() {
+    QStringList out;
+    for (const kit::MsgVemoCall& call : kit::msgVemoCalls())
+        out << call.title + ": " + call.text;
+    return QString::number(out.size()) + " box(es) " + out.join(" | ");
+}
+
 } // namespace
 
 class TestLendingFiles : public QObject {
@@ -36,6 +46,8 @@ class TestLendingFiles : public QObject {
 private slots:
     void startChoice_data();
     void startChoice();
+    void firstStartFileThatIsNoFile_data();
+    void firstStartFileThatIsNoFile();
     void startShowsTheCurrentBooksLoans();
     void recentList_data();
     void recentList();
@@ -97,6 +109,53 @@ void TestLendingFiles::startChoice() {
         QVERIFY(ownerOnly(path));
     if (!written)
         QVERIFY(digest(settingsFile) == before || fx.setting("KorbanetPfad") == other);
+}
+
+void TestLendingFiles::firstStartFileThatIsNoFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("stored"); // a stored database: the first-start file is not looked at
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to /dev/zero") << "zero" << false;
+    QTest::newRow("past the size limit") << "large" << false;
+    QTest::newRow("FIFO beside a stored database") << "fifo" << true;
+}
+
+// The start does not wait on it and takes the working database, and the user learns once which
+// file was passed over.
+void TestLendingFiles::firstStartFileThatIsNoFile() {
+    QFETCH(QString, kind);
+    QFETCH(bool, stored);
+    LendingFixture fx;
+    const QString other = fx.makeLending(fx.root() + "Verein.mdb", {});
+    if (stored)
+        fx.setSetting("KorbanetPfad", other);
+    const QString file = fx.storage() + "PfadErststartAusleih.txt";
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", file));
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QFile::encodeName(other) + "\r\n");
+        f.write(QByteArray(5 * 1024 * 1024, ' '));
+        f.close();
+    }
+    kit::clearMsgVemoCalls();
+    if (!stored)
+        platform::enqueueAnswer("Ok");
+    LoadedLending w("1");
+    const QString path = stored ? other : fx.storage() + "Ausleihung.mdb";
+    QCOMPARE(w.window->Data1().databaseName(), path);
+    QCOMPARE(fx.setting("KorbanetPfad"), path);
+    if (stored) {
+        QVERIFY(kit::msgVemoCalls().isEmpty());
+        return;
+    }
+    QVERIFY2(kit::msgVemoCalls().size() == 1, qPrintable(boxTexts()));
+    const kit::MsgVemoCall box = kit::msgVemoCalls().first();
+    QCOMPARE(box.title, QString("frmAusleihung_Form_Load"));
+    QVERIFY2(box.text.contains(file) && box.text.contains("nicht gelesen"), qPrintable(box.text));
 }
 
 void TestLendingFiles::startShowsTheCurrentBooksLoans() {

@@ -8,6 +8,7 @@
 #include "kit/MsgVemo.h"
 #include "lending/LoanStore.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,6 +41,8 @@ private slots:
     void saveQuestionOnExit_data();
     void saveQuestionOnExit();
     void exitKeepsWhatCouldNotBeStored();
+    void loanWaitsForTheRecordBeforeIt();
+    void customerFromTheListWholly();
     void customerFieldsStoredAsShown_data();
     void customerFieldsStoredAsShown();
     void olderDatabaseStoresWhatItHas();
@@ -273,6 +276,85 @@ void TestLendingLoans::exitKeepsWhatCouldNotBeStored() {
     QVERIFY(desk.window->isVisible());
     QCOMPARE(desk.window->kunde(7), QString("Muster"));
     QVERIFY(desk.window->DatensatzSpeichernFragen);
+}
+
+// "Ja" to storing the record first: when that record cannot be stored, no loan is recorded
+// either; the fields keep what was typed and one box says why.
+void TestLendingLoans::loanWaitsForTheRecordBeforeIt() {
+    LendingFixture fx;
+    Desk desk(fx);
+    {
+        // Another program refuses records lent before today, as the imported one is.
+        data::Database db;
+        QVERIFY(db.open(desk.path));
+        QVERIFY(db.execute("CREATE TRIGGER nurHeute BEFORE INSERT ON Ausleihtabelle "
+                           "WHEN NEW.Ausleihung <> '2024.12.15' "
+                           "BEGIN SELECT RAISE(ABORT, 'Nur Ausleihungen von heute'); END"));
+    }
+    desk.type(7, "Muster");
+    desk.type(11, "0228-111");
+    desk.window->setKunde(0, "01.12.2024");
+    desk.window->setKunde(2, "31.12.2024");
+    desk.window->DatensatzSpeichernFragen = true;
+    kit::clearMsgVemoCalls();
+    platform::enqueueAnswer("Ja");
+    platform::enqueueAnswer("Ok");
+    desk.click(10);
+    QCOMPARE(LendingFixture::rows(desk.path, {"Name"}), QStringList{});
+    QCOMPARE(kit::msgVemoCalls().size(), 2);
+    QCOMPARE(kit::msgVemoCalls().last().title, QString("frmAusleihung_AusleihungSpeichern"));
+    QVERIFY2(kit::msgVemoCalls().last().text.contains("wurde nicht gespeichert"),
+             qPrintable(kit::msgVemoCalls().last().text));
+    QCOMPARE(desk.window->kunde(0), QString("01.12.2024"));
+    QCOMPARE(desk.window->kunde(2), QString("31.12.2024"));
+    QCOMPARE(desk.window->kunde(7), QString("Muster"));
+    QCOMPARE(desk.window->kunde(11), QString("0228-111"));
+    QVERIFY(desk.window->DatensatzSpeichernFragen);
+}
+
+// The customer list has 11 columns in an order of its own: a customer chosen there brings all of
+// their data, and a field the list lacks keeps nothing of the customer chosen before.
+void TestLendingLoans::customerFromTheListWholly() {
+    LendingFixture fx;
+    const QVariantMap adler = {{"KD", "1"},
+                               {"Vorname", "Anna"},
+                               {"Name", "Adler"},
+                               {"Ort", "Bonn"},
+                               {"Telefon", "0228-111"},
+                               {"Fax", "0228-112"},
+                               {"Email", "adler@example.org"},
+                               {"Info", "Stammkundin"},
+                               {"Ausleihung", "2024.11.01"},
+                               {"Rueckgabe", "2024.12.01"},
+                               {"ISBN", "3-10-038190-4"},
+                               {"Titel", "Der Process"}};
+    const QVariantMap berg = {{"KD", "2"},
+                              {"Vorname", "Bernd"},
+                              {"Name", "Berg"},
+                              {"Ort", "Aachen"},
+                              {"Telefon", "0241-555"},
+                              {"Email", "berg@example.org"},
+                              {"Ausleihung", "2024.11.02"},
+                              {"Rueckgabe", "2024.12.02"},
+                              {"ISBN", "3-15-000007-5"},
+                              {"Titel", "Faust"}};
+    Desk desk(fx, {adler, berg});
+    lending::frmAusleihung& w = *desk.window;
+    QTest::keyClick(&w, Qt::Key_F5);
+    desk.clickGridRow(desk.gridRowOf("Name", "Adler"));
+    QCOMPARE(w.kunde(13), QString("adler@example.org"));
+    QAction* list = w.findChild<QAction*>("mnuKundenliste");
+    list->trigger();
+    QCOMPARE(w.grid().cols(), 11);
+    desk.clickGridRow(desk.gridRowOf("Name", "Berg"));
+    QCOMPARE(w.kunde(11), QString("0241-555"));
+    QCOMPARE(w.kunde(14), QString());
+    desk.click(10);
+    QVERIFY(kit::msgVemoCalls().isEmpty());
+    QCOMPARE(LendingFixture::rows(desk.path, {"KD", "Vorname", "Name", "Ort", "Telefon", "Fax", "Email",
+                                              "Info", "Ausleihung", "Rueckgabe", "Titel"})
+                 .last(),
+             QString("2|Bernd|Berg|Aachen|0241-555| |berg@example.org| |2024.12.15|2025.01.14|Effi Briest"));
 }
 
 void TestLendingLoans::customerFieldsStoredAsShown_data() {

@@ -54,6 +54,9 @@ private slots:
     void laterChangesKeepTheLoansBook();
     void laterChangesWithoutALoan_data();
     void laterChangesWithoutALoan();
+    void laterChangesAfterARefresh();
+    void clickOnTheCurrentRowChoosesIt_data();
+    void clickOnTheCurrentRowChoosesIt();
     void isbnHyphensRemoved();
     void helpOpensLendingPage();
     void customerNumbers_data();
@@ -247,6 +250,71 @@ void TestLendingMaintenance::laterChangesWithoutALoan() {
     QVERIFY2(kit::msgVemoCalls().first().text.startsWith(told), qPrintable(kit::msgVemoCalls().first().text));
     QCOMPARE(LendingFixture::rows(desk.path, kLoanColumns), before);
     QCOMPARE(w.kunde(9), QString("Prag"));
+}
+
+// The refresh leaves no loan chosen: what is typed then never lands on the loan chosen before,
+// which is the refresh's first row here.
+void TestLendingMaintenance::laterChangesAfterARefresh() {
+    LendingFixture fx;
+    Desk desk(fx, otherBooks());
+    lending::frmAusleihung& w = *desk.window;
+    const QStringList before = LendingFixture::rows(desk.path, kLoanColumns);
+    QTest::keyClick(&w, Qt::Key_F5);
+    desk.clickGridRow(desk.gridRowOf("Name", "Roth"));
+    QTest::keyClick(w.MSFlexGrid1, Qt::Key_Up);
+    QCOMPARE(w.kunde(7), QString("Berg"));
+    QTest::keyClick(&w, Qt::Key_F5);
+    QCOMPARE(desk.gridRowOf("Name", "Berg"), 1);
+    QCOMPARE(w.kunde(7), QString(" "));
+    desk.type(9, "Prag");
+    kit::clearMsgVemoCalls();
+    platform::enqueueAnswer("Ok");
+    run(w, "mnuAenderungSpeichern");
+    QCOMPARE(kit::msgVemoCalls().size(), 1);
+    QVERIFY2(kit::msgVemoCalls().first().text.startsWith("Es ist keine Ausleihung gewählt"),
+             qPrintable(kit::msgVemoCalls().first().text));
+    QCOMPARE(LendingFixture::rows(desk.path, kLoanColumns), before);
+}
+
+void TestLendingMaintenance::clickOnTheCurrentRowChoosesIt_data() {
+    QTest::addColumn<QString>("query");
+    QTest::newRow("full-text search") << "search";
+    QTest::newRow("refresh") << "refresh";
+}
+
+// Every new query makes its first row current without choosing it; a click on that row chooses
+// it all the same, and a later change lands on it, not on the loan chosen before.
+void TestLendingMaintenance::clickOnTheCurrentRowChoosesIt() {
+    QFETCH(QString, query);
+    LendingFixture fx;
+    QList<QVariantMap> rows = otherBooks();
+    QVariantMap adler = loan("3", "Adler", "2024.12.22", "Aachen");
+    adler["Titel"] = "Effi Briest";
+    adler["Autor"] = "Fontane, Theodor";
+    rows << adler;
+    Desk desk(fx, rows);
+    lending::frmAusleihung& w = *desk.window;
+    QTest::keyClick(&w, Qt::Key_F5);
+    desk.clickGridRow(desk.gridRowOf("Name", "Roth"));
+    QCOMPARE(w.kunde(7), QString("Roth"));
+    if (query == "search") {
+        w.txtSuchen->setFocus();
+        w.txtSuchen->setText("Effi");
+        QTest::keyClick(w.txtSuchen, Qt::Key_Return);
+        QCOMPARE(desk.column("Name"), QStringList{"Adler"});
+    } else {
+        QTest::keyClick(&w, Qt::Key_F5);
+        QCOMPARE(desk.gridRowOf("Name", "Adler"), 1);
+    }
+    QCOMPARE(w.grid().row(), 1);
+    desk.clickGridRow(1);
+    QCOMPARE(w.kunde(7), QString("Adler"));
+    QCOMPARE(w.kunde(9), QString("Aachen"));
+    desk.type(1, "17.12.2024");
+    platform::enqueueAnswer("Ja");
+    run(w, "mnuAenderungSpeichern");
+    QCOMPARE(LendingFixture::rows(desk.path, {"Name", "Zurueck", "Titel"}),
+             (QStringList{"Roth| |Der Process", "Berg| |Faust", "Adler|2024.12.17|Effi Briest"}));
 }
 
 void TestLendingMaintenance::isbnHyphensRemoved() {

@@ -28,6 +28,14 @@ QString integrity(const QString& path) {
     return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 }
 
+// Every box shown since the last clear, title and text, for a failure's message.
+QString boxTexts() {
+    QStringList out;
+    for (const kit::MsgVemoCall& call : kit::msgVemoCalls())
+        out << call.title + ": " + call.text;
+    return QString::number(out.size()) + " box(es) " + out.join(" | ");
+}
+
 } // namespace
 
 class TestLendingReliability : public QObject {
@@ -41,6 +49,7 @@ private slots:
     void returnOfALoanChangedMeanwhile();
     void phraseFiles_data();
     void phraseFiles();
+    void phraseFileUnreadableIsNotOverwritten_data();
     void phraseFileUnreadableIsNotOverwritten();
 
 private:
@@ -247,21 +256,70 @@ void TestLendingReliability::phraseFiles() {
     QVERIFY(!QFile::exists(file + ".teil"));
 }
 
+void TestLendingReliability::phraseFileUnreadableIsNotOverwritten_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("past the size limit") << "large"
+                                         << "ausOrt.dat";
+    QTest::newRow("FIFO") << "fifo"
+                          << "ausOrt.dat";
+    QTest::newRow("link to /dev/zero") << "zero"
+                                       << "ausName.dat";
+    QTest::newRow("folder") << "folder"
+                            << "ausOrt.dat";
+}
+
+// Whoever runs the program, root included: a list that was not read is named once and never
+// replaced by one holding only what was typed since.
 void TestLendingReliability::phraseFileUnreadableIsNotOverwritten() {
-    if (::geteuid() == 0)
-        QSKIP("root reads every file");
+    QFETCH(QString, kind);
+    QFETCH(QString, list);
     LendingFixture fx;
-    const QString file = fx.storage() + "ausOrt.dat";
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("Bonn\nKöln\n");
-    f.close();
-    QFile::setPermissions(file, QFileDevice::WriteOwner);
+    const QString file = fx.storage() + list;
+    QByteArray large;
+    if (kind == "large") {
+        for (int i = 0; large.size() <= 5 * 1024 * 1024; ++i)
+            large += "Ort " + QByteArray::number(i).rightJustified(60, '0') + '\n';
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(large), large.size());
+        f.close();
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", file));
+    } else {
+        QVERIFY(QDir().mkpath(file));
+    }
+    kit::clearMsgVemoCalls();
+    platform::enqueueAnswer("Ok");
     Desk desk(fx);
-    desk.type(9, "Berlin");
-    desk.window->txtKunde[7]->setFocus();
-    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QCOMPARE(lending::readPhrases(file), (QStringList{"Bonn", "Köln"}));
+    QVERIFY2(kit::msgVemoCalls().size() == 1, qPrintable(boxTexts()));
+    QCOMPARE(kit::msgVemoCalls().first().title, QString("frmAusleihung_Form_Load"));
+    QVERIFY2(kit::msgVemoCalls().first().text.contains(file), qPrintable(kit::msgVemoCalls().first().text));
+    QVERIFY(kit::msgVemoCalls().first().text.contains("nicht gelesen"));
+
+    const int field = list == "ausOrt.dat" ? 9 : 7;
+    desk.type(field, "Berlin");
+    desk.window->txtKunde[field == 9 ? 7 : 9]->setFocus();
+    desk.type(field, "Bremen");
+    desk.window->txtKunde[field == 9 ? 7 : 9]->setFocus();
+    QCOMPARE(kit::msgVemoCalls().size(), 1);
+    const QFileInfo after(file);
+    if (kind == "large") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == large);
+    } else if (kind == "fifo") {
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    } else if (kind == "zero") {
+        QCOMPARE(after.symLinkTarget(), QString("/dev/zero"));
+    } else {
+        QVERIFY(after.isDir());
+    }
+    QVERIFY(!QFile::exists(file + ".teil"));
 }
 
 QTEST_MAIN(TestLendingReliability)

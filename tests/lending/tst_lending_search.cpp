@@ -10,7 +10,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -96,6 +98,8 @@ private slots:
     void fullText_data();
     void fullText();
     void headerSortAlternates();
+    void headerRightButton_data();
+    void headerRightButton();
     void doubleClickShowsBook();
     void mouseUpHandsTitleToSearchBox();
     void entryFieldKeys();
@@ -167,6 +171,60 @@ void TestLendingSearch::headerSortAlternates() {
     clickHeader(w, "Name");
     QCOMPARE(desk.column("Name"), QStringList{"Zeta"});
     QVERIFY(w.Data1().recordSource().contains("like"));
+}
+
+void TestLendingSearch::headerRightButton_data() {
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("a whole column marked") << true;
+    QTest::newRow("nothing marked") << false;
+}
+
+// The right button on a header pops up the edit menu; once it is closed, a whole marked column
+// is sorted, as the header's left click sorts it. The header itself does not react.
+void TestLendingSearch::headerRightButton() {
+    QFETCH(bool, marked);
+    LendingFixture fx;
+    Desk desk(fx, loans());
+    lending::frmAusleihung& w = *desk.window;
+    QTest::keyClick(&w, Qt::Key_F5);
+    const QString refreshed = w.Data1().recordSource();
+    data::FlexGrid& grid = w.grid();
+    int name = -1;
+    for (int c = 0; c < grid.cols(); ++c)
+        if (grid.textMatrix(0, c) == "Name")
+            name = c;
+    if (marked) {
+        // As a drag down the column from its first row to its last marks it.
+        grid.setCol(name);
+        grid.setRow(1);
+        grid.setRowSel(grid.rows() - 1);
+    }
+    QMenu* popped = nullptr;
+    QString sourceWhileOpen;
+    // Bound to the window, so a menu that never opens leaves no timer behind.
+    QTimer::singleShot(0, &w, [&] {
+        popped = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        sourceWhileOpen = w.Data1().recordSource();
+        if (popped)
+            popped->close();
+    });
+    QHeaderView* header = w.MSFlexGrid1->horizontalHeader();
+    int titel = -1;
+    for (int c = 0; c < grid.cols(); ++c)
+        if (grid.textMatrix(0, c) == "Titel")
+            titel = c;
+    QTest::mouseClick(header->viewport(), Qt::RightButton, {},
+                      QPoint(header->sectionViewportPosition(titel) + 5, header->height() / 2));
+    QCOMPARE(popped, w.mnuBearbeiten);
+    QCOMPARE(sourceWhileOpen, refreshed);
+    if (marked) {
+        QCOMPARE(w.Data1().recordSource(), QString("select * from Ausleihtabelle order by Name ASC"));
+        QCOMPARE(desk.column("Name"), (QStringList{"Muster", "Muster", "O'Brien", "Zeta"}));
+    } else {
+        QCOMPARE(w.Data1().recordSource(), refreshed);
+        QCOMPARE(grid.row(), 1);
+        QCOMPARE(grid.rowSel(), 1);
+    }
 }
 
 void TestLendingSearch::doubleClickShowsBook() {
