@@ -260,7 +260,10 @@ private slots:
         const int titel = headers().indexOf("Titel");
         QStringList entries;
         QString sourceWhileOpen;
-        QTimer::singleShot(0, [&] {
+        // Owned by the test, so it cannot fire after the test's locals are gone.
+        QTimer readMenu;
+        readMenu.setSingleShot(true);
+        readMenu.callOnTimeout([&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 for (QAction* a : menu->actions())
                     if (a->isVisible())
@@ -269,6 +272,7 @@ private slots:
                 menu->close();
             }
         });
+        readMenu.start(0);
         QTest::mouseClick(header->viewport(), Qt::RightButton, {},
                           QPoint(header->sectionViewportPosition(titel) + 5, header->height() / 2));
         QCOMPARE(entries, (QStringList{"A&ktualisieren", "Anzahl der Bücher e&rmitteln",
