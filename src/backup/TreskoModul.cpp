@@ -28,6 +28,24 @@ QString instanzName(const QString& programmOrdner) {
            QString::fromLatin1(QCryptographicHash::hash(ort, QCryptographicHash::Sha1).toHex().left(16));
 }
 
+namespace {
+
+// A folder a copy may be proposed into: it does not exist yet, or it is an empty folder.
+bool neuOderLeer(const QString& ordner) {
+    const QFileInfo info(ordner);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    QDir dir(ordner);
+    // A folder that cannot be read may hold anything.
+    if (!dir.isReadable())
+        return false;
+    return dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
 QString zielVorschlag(const QString& quellOrdner, const QString& archivName) {
     const QString quelle = QDir::cleanPath(QFileInfo(quellOrdner).absoluteFilePath());
     const QStringList kandidaten = {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
@@ -37,16 +55,18 @@ QString zielVorschlag(const QString& quellOrdner, const QString& archivName) {
         if (kandidat.isEmpty() || !info.isDir() || !info.isWritable())
             continue;
         const QString ordner = QDir::cleanPath(info.absoluteFilePath());
-        // The copy of the folder lands in the folder's own name there: never the source itself.
+        // The copy of the folder lands in the folder's own name there: never the source itself, and
+        // never a folder that holds files of the user's already, which a mirror would delete.
         const QString kopie = ordner + QLatin1Char('/') + archivName;
-        if (ordner == quelle || ordner.startsWith(quelle + QLatin1Char('/')) || kopie == quelle)
+        if (ordner == quelle || ordner.startsWith(quelle + QLatin1Char('/')) || kopie == quelle ||
+            !neuOderLeer(kopie))
             continue;
         return ordner + QLatin1Char('/');
     }
     // A folder of its own in the home folder, which the copy tools make when they start.
     const QString sicherungen = QDir::homePath() + QStringLiteral("/Sicherungen");
     if (QFileInfo(QDir::homePath()).isWritable() && sicherungen != quelle &&
-        !quelle.startsWith(sicherungen + u'/'))
+        !quelle.startsWith(sicherungen + u'/') && neuOderLeer(sicherungen + QLatin1Char('/') + archivName))
         return sicherungen + QLatin1Char('/');
     return {};
 }

@@ -335,12 +335,32 @@ void ZipForm::laden() {
 
     show();
     QCoreApplication::processEvents();
+    verlaufFehlerMelden();
 
     if (m_cboParameter->currentText().isEmpty())
         werkzeugVorgaben();
 
     m_nurAnzeigen = true;
     m_commandPacken->click();
+}
+
+void ZipForm::verlaufFehlerMelden() {
+    QStringList gruende;
+    for (const HistoryBox* box : {m_txtQuellpfad, m_txtZielpfad}) {
+        if (!box->readError().isEmpty())
+            gruende << box->readError();
+    }
+    if (gruende.isEmpty())
+        return;
+    kit::MsgVemo(
+        this,
+        QStringLiteral("Die früher eingegebenen Pfade können nicht angeboten werden:\n\n%1\n\n%2 "
+                       "unverändert; neu eingegebene Pfade werden bis zum Ende dieses Starts angeboten, "
+                       "aber nicht gespeichert.")
+            .arg(gruende.join(QLatin1Char('\n')), gruende.size() == 1
+                                                      ? QStringLiteral("Die Datei bleibt")
+                                                      : QStringLiteral("Die Dateien bleiben")),
+        3, 0, QStringLiteral("Tresko"), 1, kit::warningBackColor(), kit::defaultForeColor());
 }
 
 void ZipForm::RegistryLesen() {
