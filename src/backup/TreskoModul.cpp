@@ -1,5 +1,7 @@
 #include "backup/TreskoModul.h"
 
+#include "backup/UserFolder.h"
+
 #include "platform/CommonDialogs.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -22,10 +24,20 @@ QString ProgrammOrdnerNameAus(const QString& programmOrdner) {
 QString instanzName(const QString& programmOrdner) {
     // Copies in folders of the same name share one settings file, so they are one program.
     const QString datei = platform::SettingsStore(ProgrammOrdnerNameAus(programmOrdner)).fileName();
-    const QString echt = QFileInfo(datei).canonicalFilePath();
-    const QByteArray ort = QDir::cleanPath(echt.isEmpty() ? datei : echt).toUtf8();
+    // The copy restarted as root works on a private copy of the user's file and must not look
+    // through links there: the user's file by the path its folder was opened by.
+    QString ort;
+    if (UserFolder::isOpen()) {
+        ort = UserFolder::shown(datei);
+    } else {
+        const QString echt = QFileInfo(datei).canonicalFilePath();
+        ort = echt.isEmpty() ? datei : echt;
+    }
     return QStringLiteral("Tresko_") +
-           QString::fromLatin1(QCryptographicHash::hash(ort, QCryptographicHash::Sha1).toHex().left(16));
+           QString::fromLatin1(
+               QCryptographicHash::hash(QDir::cleanPath(ort).toUtf8(), QCryptographicHash::Sha1)
+                   .toHex()
+                   .left(16));
 }
 
 namespace {

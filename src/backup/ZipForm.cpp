@@ -3,6 +3,7 @@
 #include "backup/CommandLine.h"
 #include "backup/TreskoControls.h"
 #include "backup/TreskoModul.h"
+#include "backup/UserFolder.h"
 #include "kit/Gradient.h"
 #include "kit/Helpers.h"
 #include "kit/MsgVemo.h"
@@ -348,7 +349,7 @@ void ZipForm::verlaufFehlerMelden() {
     QStringList gruende;
     for (const HistoryBox* box : {m_txtQuellpfad, m_txtZielpfad}) {
         if (!box->readError().isEmpty())
-            gruende << box->readError();
+            gruende << UserFolder::shown(box->readError());
     }
     if (gruende.isEmpty())
         return;
@@ -369,6 +370,12 @@ void ZipForm::RegistryLesen() {
     const QString ordner = QFileInfo(m_store->fileName()).absolutePath() + QLatin1Char('/');
     m_txtQuellpfad->setHistoryFile(ordner + QStringLiteral("Quellpfad.dat"));
     m_txtZielpfad->setHistoryFile(ordner + QStringLiteral("Zielpfad.dat"));
+    // The copy restarted as root did not take in what the user's folder held in their place.
+    for (HistoryBox* box : {m_txtQuellpfad, m_txtZielpfad}) {
+        const QString grund = UserFolder::refusal(box->historyFile());
+        if (!grund.isEmpty())
+            box->refuse(grund);
+    }
 
     m_gespeichertLeft = m_store->read(QStringLiteral("TreskoForm1Left"), QStringLiteral("100"));
     m_gespeichertTop = m_store->read(QStringLiteral("TreskoForm1Top"), QStringLiteral("100"));

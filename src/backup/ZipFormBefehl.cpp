@@ -3,8 +3,10 @@
 #include "backup/MirrorGuard.h"
 #include "backup/ProgrammStart.h"
 #include "backup/RunWindow.h"
+#include "backup/SafeFiles.h"
 #include "backup/TreskoControls.h"
 #include "backup/TreskoModul.h"
+#include "backup/UserFolder.h"
 #include "backup/ZipForm.h"
 #include "kit/MsgVemo.h"
 #include "platform/Paths.h"
@@ -200,8 +202,17 @@ ZipForm::Spiegelantwort ZipForm::spiegelnFragen(const Befehl& befehl, const QStr
 }
 
 bool ZipForm::protokollVorbereiten(Startaufruf* aufruf, const QStringList& parameter, QString* fehler) {
-    Q_UNUSED(fehler);
     aufruf->protokoll = logFileOf(parameter);
+    // The copy restarted as root opens the user's log itself, without following a link the user
+    // placed, as a file of the user's; the tool writes to it through the descriptor it inherits.
+    if (aufruf->protokoll.isEmpty() || !UserFolder::isOpen() || ::geteuid() != 0)
+        return true;
+    const int fd = openUserLog(aufruf->protokoll, UserFolder::uid(), UserFolder::gid(), fehler);
+    if (fd < 0)
+        return false;
+    aufruf->protokollFd = fd;
+    aufruf->argumente = withLogFile(parameter, QStringLiteral("/dev/fd/%1").arg(fd)) +
+                        aufruf->argumente.mid(parameter.size());
     return true;
 }
 
