@@ -86,6 +86,7 @@ private slots:
     void fremderOrdnerAbgelehnt_data();
     void fremderOrdnerAbgelehnt();
     void verlaufVerweiseNichtGefolgt();
+    void einstellungenVerweisNichtGefolgt();
     void dateienGehoerenDemBenutzer_data();
     void dateienGehoerenDemBenutzer();
     void vertauschtNachDerPruefung();
@@ -192,6 +193,32 @@ void TstRootCopy::verlaufVerweiseNichtGefolgt() {
     QVERIFY(dateiInhalt(n.folivo() + "/Projekt.ini").contains(n.u.pfad("getippt/").toUtf8()));
     QCOMPARE(eintraege(n.folivo()),
              (QStringList{"Projekt.ini:65534", "Quellpfad.dat:65534", "Zielpfad.dat:65534"}));
+}
+
+void TstRootCopy::einstellungenVerweisNichtGefolgt() {
+    Neustart n;
+    const QString geheim = n.u.pfad("geheim.ini");
+    const QByteArray inhalt = "[Options]\nTreskoZielpfad=/geheim/\n";
+    QVERIFY(dateiSchreiben(geheim, inhalt));
+    QVERIFY(QDir().mkpath(n.folivo()));
+    QVERIFY(demBenutzer(n.folivo()));
+    QVERIFY(QFile::link(geheim, n.folivo() + "/Projekt.ini"));
+    QVERIFY(demBenutzer(n.folivo() + "/Projekt.ini"));
+    platform::clearShownLog();
+    platform::enqueueAnswer("Ok");
+    QVERIFY(n.uebernehmen());
+    QCOMPARE(platform::shownLog().size(), 1);
+    const QString text = platform::shownLog().first().at(2);
+    QVERIFY2(text.contains("Einstellungen werden nicht gelesen") &&
+                 text.contains(n.folivo() + "/Projekt.ini") && text.contains("Verknüpfung"),
+             qPrintable(text));
+    auto f = n.u.laden();
+    QVERIFY(f->zielOrdner() != QStringLiteral("/geheim/"));
+    f->close();
+    UserFolder::close();
+    QCOMPARE(dateiInhalt(geheim), inhalt);
+    QCOMPARE(besitzer(geheim), 0);
+    QCOMPARE(QFileInfo(n.folivo() + "/Projekt.ini").symLinkTarget(), geheim);
 }
 
 void TstRootCopy::dateienGehoerenDemBenutzer_data() {
