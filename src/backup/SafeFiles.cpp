@@ -46,12 +46,6 @@ bool onlyRootWrites(const struct stat& folder) {
     return folder.st_uid == 0 && !(folder.st_mode & (S_IWGRP | S_IWOTH));
 }
 
-void closeKeepingErrno(int fd) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-}
-
 bool folderIsEmpty(int dirFd) {
     const int copy = ::dup(dirFd);
     if (copy < 0)
@@ -342,7 +336,11 @@ int openUserLog(const QString& path, uid_t uid, gid_t gid, QString* error) {
         return -1;
     }
     struct stat folder {};
-    ::fstat(dir, &folder);
+    if (::fstat(dir, &folder) != 0) {
+        ::close(dir);
+        *error = refused + reasonOf(errno) + QLatin1Char('.');
+        return -1;
+    }
     const QByteArray n = QFile::encodeName(name);
     int fd = ::openat(dir, n.constData(),
                       O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
@@ -371,7 +369,7 @@ int openUserLog(const QString& path, uid_t uid, gid_t gid, QString* error) {
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        closeKeepingErrno(fd);
+        ::close(fd);
         *error = refused + QStringLiteral("Es ist keine gewöhnliche Datei.");
         return -1;
     }

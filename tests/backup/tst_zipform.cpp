@@ -587,7 +587,7 @@ void TstZipForm::neustartArbeitetMitDenEinstellungenDesBenutzers() {
         "n=$#\nfor a in \"$@\"; do [ \"$a\" = \"" + QCoreApplication::applicationFilePath().toUtf8() +
             "\" ] && a=\"" FOLIVO_BIN_DIR "/Tresko\"; set -- \"$@\" \"$a\"; done\nshift $n\n"
             "exec env -i HOME=\"" +
-            u.pfad("root").toUtf8() +
+            u.pfad("root").toUtf8() + "\" TMPDIR=\"" + u.pfad("root").toUtf8() +
             "\" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen FOLIVO_TEST=1 PKEXEC_UID=$(id -u) \"$@\"");
     qputenv("PATH", u.pfad("pfad").toUtf8() + ":/usr/bin:/bin");
     auto f = u.laden();
