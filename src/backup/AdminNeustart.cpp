@@ -1,6 +1,10 @@
 #include "backup/AdminNeustart.h"
 
+#include "backup/TreskoModul.h"
+#include "backup/UserFolder.h"
+
 #include "kit/MsgVemo.h"
+#include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/VbRuntime.h"
 
@@ -16,10 +20,8 @@
 
 namespace backup {
 
-namespace {
-
-// The user who asked for the restart. pkexec sets PKEXEC_UID itself; a process without root rights
-// gains nothing from a forged value, so only root takes it.
+// pkexec sets PKEXEC_UID itself; a process without root rights gains nothing from a forged value, so
+// only root takes it.
 uid_t aufrufenderBenutzer() {
     if (::geteuid() == 0) {
         bool ok = false;
@@ -28,30 +30,6 @@ uid_t aufrufenderBenutzer() {
             return uid_t(uid);
     }
     return ::getuid();
-}
-
-} // namespace
-
-// Files the elevated copy wrote into the user's folder go back to the user, or the user's own
-// next start could no longer save its settings. lchown never follows a link placed there.
-void dateienZurueckgeben() {
-    const uid_t uid = aufrufenderBenutzer();
-    if (::geteuid() != 0 || uid == 0)
-        return;
-    const struct passwd* konto = ::getpwuid(uid);
-    const gid_t gid = konto ? konto->pw_gid : gid_t(-1);
-    // Without its trailing separator, so that a link in the folder's place is not followed either.
-    const QString ordner = QDir::cleanPath(platform::SettingsStore::folder());
-    QStringList pfade{ordner};
-    for (const QString& name :
-         QDir(ordner).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        pfade << ordner + QLatin1Char('/') + name;
-    for (const QString& pfad : pfade) {
-        const QByteArray name = QFile::encodeName(pfad);
-        struct stat info {};
-        if (::lstat(name.constData(), &info) == 0 && info.st_uid == 0)
-            (void)::lchown(name.constData(), uid, gid);
-    }
 }
 
 QString einstellungenArgument() {
@@ -97,16 +75,37 @@ bool einstellungenPruefen(const QStringList& argumente, QString* ordner, QString
 
 bool benutzerEinstellungenUebernehmen(const QStringList& argumente) {
     QString ordner, fehler;
-    if (!einstellungenPruefen(argumente, &ordner, &fehler)) {
-        kit::MsgVemo(nullptr, fehler, 4, 0, QStringLiteral("Tresko"), 1, kit::errorBackColor(),
+    const auto melden = [](const QString& text) {
+        kit::MsgVemo(nullptr, text, 4, 0, QStringLiteral("Tresko"), 1, kit::errorBackColor(),
                      kit::defaultForeColor());
+    };
+    if (!einstellungenPruefen(argumente, &ordner, &fehler)) {
+        melden(fehler);
         return false;
     }
     if (ordner.isEmpty())
         return true;
-    // Every settings file, the path histories included, lies below this folder.
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(ordner));
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, &dateienZurueckgeben);
+    const uid_t uid = aufrufenderBenutzer();
+    const struct passwd* konto = ::getpwuid(uid);
+    const gid_t gid = konto ? konto->pw_gid : gid_t(-1);
+    // The files this program keeps there: its settings and the two path histories.
+    const QString einstellungen =
+        platform::safeFileName(ProgrammOrdnerNameAus(platform::programFolder())) + QStringLiteral(".ini");
+    if (!UserFolder::open(ordner, uid, gid,
+                          {einstellungen, QStringLiteral("Quellpfad.dat"), QStringLiteral("Zielpfad.dat")},
+                          &fehler)) {
+        melden(fehler + QStringLiteral(" Tresko wird nicht gestartet."));
+        return false;
+    }
+    // Every settings file, the path histories included, lies below this folder now.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(UserFolder::privateConfigFolder()));
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { UserFolder::close(); });
+    const QString nichtGelesen = UserFolder::refusal(platform::SettingsStore::folder() + einstellungen);
+    if (!nichtGelesen.isEmpty())
+        kit::MsgVemo(nullptr,
+                     QStringLiteral("Die Einstellungen werden nicht gelesen und nicht gespeichert:\n%1")
+                         .arg(nichtGelesen),
+                     3, 0, QStringLiteral("Tresko"), 1, kit::warningBackColor(), kit::defaultForeColor());
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 namespace backup {
 
 // How the copy restarted with administrator rights learns where the user's settings live:
@@ -18,13 +20,12 @@ QString einstellungenArgument();
 // reason when the folder named may not be used.
 bool einstellungenPruefen(const QStringList& argumente, QString* ordner, QString* fehler);
 
-// Run as root for another user: gives what lies in the settings folder and belongs to root back to
-// that user, so the user's own next start can still save its settings.
-void dateienZurueckgeben();
+// The user who asked for the restart: pkexec's PKEXEC_UID when running as root, else the user running.
+uid_t aufrufenderBenutzer();
 
 // For the program's start: takes the user's settings over when the arguments name them, so the
-// restarted copy works on the user's own files. False, after a German message, when it must not
-// start.
+// restarted copy works on the user's own files, without following anything the user placed in
+// that folder (see UserFolder). False, after a German message, when it must not start.
 bool benutzerEinstellungenUebernehmen(const QStringList& argumente);
 
 } // namespace backup

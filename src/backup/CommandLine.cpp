@@ -1,5 +1,6 @@
 #include "backup/CommandLine.h"
 
+#include "backup/UserFolder.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -9,7 +10,9 @@
 namespace backup {
 
 QString rsyncParameter() {
-    QString log = QDir::homePath() + QStringLiteral("/Tresko.log");
+    // The copy restarted as root keeps the log where the user's own runs keep it.
+    const QString heim = UserFolder::userHome();
+    QString log = (heim.isEmpty() ? QDir::homePath() : heim) + QStringLiteral("/Tresko.log");
     if (log.contains(QLatin1Char(' ')))
         log = QLatin1Char('"') + log + QLatin1Char('"');
     return QStringLiteral("-a --delete --partial --modify-window=2 -v --log-file=") + log;

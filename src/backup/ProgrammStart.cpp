@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace backup {
 
 static QList<Startaufruf>& protokoll() {
@@ -40,6 +42,8 @@ static bool programmPruefen(const QString& programm, QString* fehler) {
 RunWindow* programmStarten(const Startaufruf& aufruf, QString* fehler) {
     QString grund;
     if (!programmPruefen(aufruf.programm, &grund)) {
+        if (aufruf.protokollFd >= 0)
+            ::close(aufruf.protokollFd);
         if (fehler)
             *fehler = grund;
         return nullptr;

@@ -17,6 +17,10 @@ struct Startaufruf {
     QStringList argumente;
     int fensterstil = FensterNormal;
     QString anzeige; // the line the user was shown for it
+    // The log the tool is told to write: a run that did not add to it has failed.
+    QString protokoll;
+    // That log, opened already; the tool inherits it and the run window closes it.
+    int protokollFd = -1;
 };
 
 // Starts the program without a shell in a window of its own that shows its output and how it

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +19,10 @@
 #include <QStyle>
 #include <QTime>
 #include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace backup {
 
@@ -91,6 +97,34 @@ RunWindow::~RunWindow() {
         m_prozess->kill();
         m_prozess->waitForFinished(3000);
     }
+    protokollSchliessen();
+}
+
+RunWindow::Protokollstand RunWindow::protokollstand() const {
+    struct stat info {};
+    const bool ok = m_protokollFd >= 0 ? ::fstat(m_protokollFd, &info) == 0
+                                       : ::stat(QFile::encodeName(m_protokoll).constData(), &info) == 0;
+    if (!ok || !S_ISREG(info.st_mode))
+        return {};
+    return {true, qint64(info.st_size), quint64(info.st_ino)};
+}
+
+bool RunWindow::protokollGeschrieben() const {
+    if (m_protokoll.isEmpty())
+        return true;
+    const Protokollstand jetzt = protokollstand();
+    if (!jetzt.vorhanden)
+        return false;
+    // A log made anew (or in the place of the old one) counts when it holds anything.
+    if (!m_protokollVorher.vorhanden || jetzt.inode != m_protokollVorher.inode)
+        return jetzt.groesse > 0;
+    return jetzt.groesse > m_protokollVorher.groesse;
+}
+
+void RunWindow::protokollSchliessen() {
+    if (m_protokollFd >= 0)
+        ::close(m_protokollFd);
+    m_protokollFd = -1;
 }
 
 void RunWindow::starten(const Startaufruf& aufruf) {
@@ -104,7 +138,17 @@ void RunWindow::starten(const Startaufruf& aufruf) {
     m_lblStatus->setText(QStringLiteral("„%1“ läuft seit %2 Uhr …")
                              .arg(m_name, QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
 
+    m_protokoll = aufruf.protokoll;
+    m_protokollFd = aufruf.protokollFd;
+    m_protokollVorher = protokollstand();
+
     m_prozess = new QProcess(this);
+    if (m_protokollFd >= 0) {
+        // The tool gets the log opened already, under the same number.
+        const int fd = m_protokollFd;
+        m_prozess->setChildProcessModifier(
+            [fd] { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) & ~FD_CLOEXEC); });
+    }
     m_prozess->setProgram(aufruf.programm);
     m_prozess->setArguments(aufruf.argumente);
     // A tool that asks a question would wait for an answer no one can give here.
@@ -163,6 +207,13 @@ void RunWindow::prozessEnde(int exitCode, QProcess::ExitStatus status) {
                                     "Programm gemeldet hat, steht oben.")
                          .arg(m_name)
                          .arg(exitCode));
+    else if (!protokollGeschrieben())
+        // A tool that could not open its log says so and still ends with 0; the log is then lost.
+        abschliessen(
+            Zustand::Fehlgeschlagen,
+            QStringLiteral("Fehlgeschlagen: „%1“ hat zwar ohne Fehler geendet, konnte aber sein "
+                           "Protokoll „%2“ nicht schreiben. Was das Programm gemeldet hat, steht oben.")
+                .arg(m_name, QDir::toNativeSeparators(m_protokoll)));
     else
         abschliessen(Zustand::Fertig,
                      QStringLiteral("Fertig: „%1“ hat ohne Fehler geendet (Rückgabewert 0).").arg(m_name));
@@ -178,6 +229,7 @@ void RunWindow::prozessFehler(QProcess::ProcessError fehler) {
 }
 
 void RunWindow::abschliessen(Zustand zustand, const QString& text) {
+    protokollSchliessen();
     if (m_zustand != Zustand::Laeuft)
         return;
     m_zustand = zustand;

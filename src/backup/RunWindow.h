@@ -42,12 +42,24 @@ private:
     void prozessFehler(QProcess::ProcessError fehler);
     void abschliessen(Zustand zustand, const QString& text);
     void anhaengen(const QString& text);
+    // Where the tool's log stands, to tell afterwards whether the tool wrote to it.
+    struct Protokollstand {
+        bool vorhanden = false;
+        qint64 groesse = 0;
+        quint64 inode = 0;
+    };
+    Protokollstand protokollstand() const;
+    bool protokollGeschrieben() const;
+    void protokollSchliessen();
 
     QProcess* m_prozess = nullptr;
     QStringDecoder m_decoder;
     QString m_name;
     Zustand m_zustand = Zustand::Laeuft;
     bool m_abbruchGewuenscht = false;
+    QString m_protokoll;
+    int m_protokollFd = -1;
+    Protokollstand m_protokollVorher;
 
     QLineEdit* m_txtBefehl = nullptr;
     QPlainTextEdit* m_txtAusgabe = nullptr;

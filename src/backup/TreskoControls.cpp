@@ -100,6 +100,10 @@ void HistoryBox::setHistoryFile(const QString& path) {
     loadHistory();
 }
 
+void HistoryBox::refuse(const QString& reason) {
+    m_readError = reason;
+}
+
 QStringList HistoryBox::history() const {
     QStringList list;
     for (int i = 0; i < count(); ++i)
@@ -128,11 +132,14 @@ void HistoryBox::remember(const QString& path) {
 void HistoryBox::loadHistory() {
     const QString shown = currentText();
     clear();
+    m_readError.clear();
     if (m_file.isEmpty())
         return;
     // Files of the earlier version are Windows-1252; ours are UTF-8 when a path needs it.
-    const QStringList lines = platform::readTextFile(m_file).lines;
-    for (const QString& line : lines) {
+    const platform::TextFileContent content = platform::readTextFile(m_file);
+    if (!content.ok)
+        m_readError = content.error;
+    for (const QString& line : content.lines) {
         const QString path = line.trimmed();
         if (!path.isEmpty() && findText(path, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
             insertItem(sortedPosition(this, path), path);
@@ -141,7 +148,7 @@ void HistoryBox::loadHistory() {
 }
 
 void HistoryBox::saveHistory() const {
-    if (m_file.isEmpty())
+    if (m_file.isEmpty() || !m_readError.isEmpty())
         return;
     QDir().mkpath(QFileInfo(m_file).absolutePath());
     // A path that Windows-1252 cannot hold is kept in UTF-8 rather than coming back as '?'.

@@ -42,6 +42,11 @@ public:
     void setHistoryFile(const QString& path);
     QString historyFile() const { return m_file; }
     QStringList history() const;
+    // Why the history file was not read (German), empty when it was read or does not exist yet. A
+    // file that was not read is never written either: a save would drop what it holds.
+    QString readError() const { return m_readError; }
+    // Marks the file as not read, for a reason found before the box looked at it.
+    void refuse(const QString& reason);
 
 signals:
     void focusLost();
@@ -55,6 +60,7 @@ private:
     void saveHistory() const;
 
     QString m_file;
+    QString m_readError;
 };
 
 // Reports the release of the mouse button after the box has changed its state; the keyboard

@@ -1,5 +1,7 @@
 #include "backup/TreskoModul.h"
 
+#include "backup/UserFolder.h"
+
 #include "platform/CommonDialogs.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -22,11 +24,39 @@ QString ProgrammOrdnerNameAus(const QString& programmOrdner) {
 QString instanzName(const QString& programmOrdner) {
     // Copies in folders of the same name share one settings file, so they are one program.
     const QString datei = platform::SettingsStore(ProgrammOrdnerNameAus(programmOrdner)).fileName();
-    const QString echt = QFileInfo(datei).canonicalFilePath();
-    const QByteArray ort = QDir::cleanPath(echt.isEmpty() ? datei : echt).toUtf8();
+    // The copy restarted as root works on a private copy of the user's file and must not look
+    // through links there: the user's file by the path its folder was opened by.
+    QString ort;
+    if (UserFolder::isOpen()) {
+        ort = UserFolder::shown(datei);
+    } else {
+        const QString echt = QFileInfo(datei).canonicalFilePath();
+        ort = echt.isEmpty() ? datei : echt;
+    }
     return QStringLiteral("Tresko_") +
-           QString::fromLatin1(QCryptographicHash::hash(ort, QCryptographicHash::Sha1).toHex().left(16));
+           QString::fromLatin1(
+               QCryptographicHash::hash(QDir::cleanPath(ort).toUtf8(), QCryptographicHash::Sha1)
+                   .toHex()
+                   .left(16));
 }
+
+namespace {
+
+// A folder a copy may be proposed into: it does not exist yet, or it is an empty folder.
+bool neuOderLeer(const QString& ordner) {
+    const QFileInfo info(ordner);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    QDir dir(ordner);
+    // A folder that cannot be read may hold anything.
+    if (!dir.isReadable())
+        return false;
+    return dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
 
 QString zielVorschlag(const QString& quellOrdner, const QString& archivName) {
     const QString quelle = QDir::cleanPath(QFileInfo(quellOrdner).absoluteFilePath());
@@ -37,16 +67,18 @@ QString zielVorschlag(const QString& quellOrdner, const QString& archivName) {
         if (kandidat.isEmpty() || !info.isDir() || !info.isWritable())
             continue;
         const QString ordner = QDir::cleanPath(info.absoluteFilePath());
-        // The copy of the folder lands in the folder's own name there: never the source itself.
+        // The copy of the folder lands in the folder's own name there: never the source itself, and
+        // never a folder that holds files of the user's already, which a mirror would delete.
         const QString kopie = ordner + QLatin1Char('/') + archivName;
-        if (ordner == quelle || ordner.startsWith(quelle + QLatin1Char('/')) || kopie == quelle)
+        if (ordner == quelle || ordner.startsWith(quelle + QLatin1Char('/')) || kopie == quelle ||
+            !neuOderLeer(kopie))
             continue;
         return ordner + QLatin1Char('/');
     }
     // A folder of its own in the home folder, which the copy tools make when they start.
     const QString sicherungen = QDir::homePath() + QStringLiteral("/Sicherungen");
     if (QFileInfo(QDir::homePath()).isWritable() && sicherungen != quelle &&
-        !quelle.startsWith(sicherungen + u'/'))
+        !quelle.startsWith(sicherungen + u'/') && neuOderLeer(sicherungen + QLatin1Char('/') + archivName))
         return sicherungen + QLatin1Char('/');
     return {};
 }

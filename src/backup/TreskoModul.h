@@ -22,7 +22,8 @@ QString instanzName(const QString& programmOrdner);
 
 // A target folder for a first start, where the root folder would be: the documents or home
 // folder, else a folder "Sicherungen" in the home folder; never the source, inside it, or where
-// the copy would land on the source. With a trailing separator; empty when there is none.
+// the copy would land on the source, and only where the copy's folder is new or empty. With a
+// trailing separator; empty when there is none.
 QString zielVorschlag(const QString& quellOrdner, const QString& archivName);
 
 // The system folder with exactly one trailing separator.

@@ -3,6 +3,7 @@
 #include "backup/CommandLine.h"
 #include "backup/TreskoControls.h"
 #include "backup/TreskoModul.h"
+#include "backup/UserFolder.h"
 #include "kit/Gradient.h"
 #include "kit/Helpers.h"
 #include "kit/MsgVemo.h"
@@ -335,6 +336,7 @@ void ZipForm::laden() {
 
     show();
     QCoreApplication::processEvents();
+    verlaufFehlerMelden();
 
     if (m_cboParameter->currentText().isEmpty())
         werkzeugVorgaben();
@@ -343,12 +345,37 @@ void ZipForm::laden() {
     m_commandPacken->click();
 }
 
+void ZipForm::verlaufFehlerMelden() {
+    QStringList gruende;
+    for (const HistoryBox* box : {m_txtQuellpfad, m_txtZielpfad}) {
+        if (!box->readError().isEmpty())
+            gruende << UserFolder::shown(box->readError());
+    }
+    if (gruende.isEmpty())
+        return;
+    kit::MsgVemo(
+        this,
+        QStringLiteral("Die früher eingegebenen Pfade können nicht angeboten werden:\n\n%1\n\n%2 "
+                       "unverändert; neu eingegebene Pfade werden bis zum Ende dieses Starts angeboten, "
+                       "aber nicht gespeichert.")
+            .arg(gruende.join(QLatin1Char('\n')), gruende.size() == 1
+                                                      ? QStringLiteral("Die Datei bleibt")
+                                                      : QStringLiteral("Die Dateien bleiben")),
+        3, 0, QStringLiteral("Tresko"), 1, kit::warningBackColor(), kit::defaultForeColor());
+}
+
 void ZipForm::RegistryLesen() {
     m_programmOrdnerName = ProgrammOrdnerNameAus(platform::programFolder());
     m_store = std::make_unique<platform::SettingsStore>(m_programmOrdnerName);
     const QString ordner = QFileInfo(m_store->fileName()).absolutePath() + QLatin1Char('/');
     m_txtQuellpfad->setHistoryFile(ordner + QStringLiteral("Quellpfad.dat"));
     m_txtZielpfad->setHistoryFile(ordner + QStringLiteral("Zielpfad.dat"));
+    // The copy restarted as root did not take in what the user's folder held in their place.
+    for (HistoryBox* box : {m_txtQuellpfad, m_txtZielpfad}) {
+        const QString grund = UserFolder::refusal(box->historyFile());
+        if (!grund.isEmpty())
+            box->refuse(grund);
+    }
 
     m_gespeichertLeft = m_store->read(QStringLiteral("TreskoForm1Left"), QStringLiteral("100"));
     m_gespeichertTop = m_store->read(QStringLiteral("TreskoForm1Top"), QStringLiteral("100"));

@@ -23,6 +23,8 @@ class SortedComboBox;
 class HistoryBox;
 class ReleaseCheckBox;
 class LinkLabel;
+struct Befehl;
+struct Startaufruf;
 
 // The backup window: builds the command line of a copy or archive tool for the folder the
 // program lies in, shows it and starts it.
@@ -59,6 +61,8 @@ private:
     void setzen(QWidget* w, int left, int top, int width, int height);
 
     void entladen();
+    // Says once why a path history was not read.
+    void verlaufFehlerMelden();
     void listeEditieren(SortedComboBox* box, int key);
     void hilfeZeigen();
     void webseiteOeffnen();
@@ -70,6 +74,11 @@ private:
     void codeAnzeigen();
     void startBefehl();
     bool kopierzielPruefen(const QString& ziel, QString* fehler);
+    // Before a mirror into a folder that holds what it may delete: whether to go on.
+    enum class Spiegelantwort { Ja, Nein, Fehler };
+    Spiegelantwort spiegelnFragen(const Befehl& befehl, const QStringList& parameter, const QString& ziel,
+                                  QString* fehler);
+    bool protokollVorbereiten(Startaufruf* aufruf, const QStringList& parameter, QString* fehler);
     void vorschlagAnlegen();
 
     // Folder and tool choice, leaving the path boxes, restart with administrator rights.

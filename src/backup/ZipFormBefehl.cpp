@@ -1,8 +1,12 @@
 // The tool table, the target text and the start command of the backup window.
 #include "backup/CommandLine.h"
+#include "backup/MirrorGuard.h"
 #include "backup/ProgrammStart.h"
+#include "backup/RunWindow.h"
+#include "backup/SafeFiles.h"
 #include "backup/TreskoControls.h"
 #include "backup/TreskoModul.h"
+#include "backup/UserFolder.h"
 #include "backup/ZipForm.h"
 #include "kit/MsgVemo.h"
 #include "platform/Paths.h"
@@ -16,6 +20,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
+
+#include <unistd.h>
 
 namespace backup {
 
@@ -116,12 +122,34 @@ bool ZipForm::kopierzielPruefen(const QString& ziel, QString* fehler) {
         return false;
     }
     // A copy into its own source would copy its copies again on every run, and a mirroring one
-    // would delete them from under itself.
-    if (!m_quellOrdner.trimmed().isEmpty() &&
-        liegtIn(aufgeloesterPfad(ziel.trimmed()), aufgeloesterPfad(m_quellOrdner.trimmed()))) {
-        *fehler = QStringLiteral("Der Zielordner \"%1\" liegt im Quellordner \"%2\". Bitte einen Zielordner "
-                                 "außerhalb des Quellordners angeben.")
-                      .arg(ziel, m_quellOrdner);
+    // would delete them from under itself. A target that is the source or holds it, also by way of a
+    // link, would have the copy overwrite the source, and a mirror delete it with all beside it.
+    const QString echtesZiel = aufgeloesterPfad(ziel.trimmed());
+    const QString echteQuelle = aufgeloesterPfad(quelle);
+    QString verweis;
+    for (const auto& [getippt, echt] :
+         {std::pair{ziel.trimmed(), echtesZiel}, std::pair{quelle, echteQuelle}}) {
+        if (QDir::cleanPath(QFileInfo(getippt).absoluteFilePath()) != echt)
+            verweis += QStringLiteral("\n\"%1\" führt über eine Verknüpfung zu \"%2\".").arg(getippt, echt);
+    }
+    const QString ausserhalb = QStringLiteral(" Bitte einen Zielordner außerhalb des Quellordners angeben.");
+    if (echtesZiel == echteQuelle) {
+        *fehler =
+            QStringLiteral("Der Zielordner \"%1\" ist der Quellordner \"%2\" selbst.").arg(ziel, quelle) +
+            ausserhalb + verweis;
+        return false;
+    }
+    if (liegtIn(echtesZiel, echteQuelle)) {
+        *fehler = QStringLiteral("Der Zielordner \"%1\" liegt im Quellordner \"%2\".").arg(ziel, quelle) +
+                  ausserhalb + verweis;
+        return false;
+    }
+    if (liegtIn(echteQuelle, echtesZiel)) {
+        *fehler =
+            QStringLiteral("Der Zielordner \"%1\" enthält den Quellordner \"%2\". Eine Sicherung dorthin "
+                           "würde den Quellordner selbst überschreiben oder löschen.")
+                .arg(ziel, quelle) +
+            ausserhalb + verweis;
         return false;
     }
     const QFileInfo zielInfo(ziel);
@@ -149,6 +177,43 @@ void ZipForm::vorschlagAnlegen() {
     // The proposal names a folder of the user's own that may not exist yet: it works as proposed.
     if (!m_zielVorschlag.isEmpty() && m_zielOrdner == m_zielVorschlag && !QFileInfo::exists(m_zielVorschlag))
         QDir().mkdir(m_zielVorschlag);
+}
+
+ZipForm::Spiegelantwort ZipForm::spiegelnFragen(const Befehl& befehl, const QStringList& parameter,
+                                                const QString& ziel, QString* fehler) {
+    // An empty target holds nothing to lose, and one this program filled from this source holds
+    // only what the last run put there.
+    if (!folderHoldsAnything(ziel) || wasMirrored(*m_store, m_quellOrdner.trimmed(), ziel.trimmed()))
+        return Spiegelantwort::Ja;
+    const DeletionCount anzahl =
+        countDeletions(befehl.programm, parameter, befehl.argumente.at(befehl.argumente.size() - 2),
+                       befehl.argumente.last());
+    if (!anzahl.started) {
+        *fehler = QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden: %2")
+                      .arg(befehl.programm, anzahl.error);
+        return Spiegelantwort::Fehler;
+    }
+    QApplication::restoreOverrideCursor();
+    const QString antwort =
+        kit::MsgVemo(this, mirrorQuestion(ziel.trimmed(), m_quellOrdner.trimmed(), anzahl), 22, 2,
+                     QStringLiteral("Tresko"), 1, kit::warningBackColor(), kit::defaultForeColor());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return antwort == QLatin1String("Ja") ? Spiegelantwort::Ja : Spiegelantwort::Nein;
+}
+
+bool ZipForm::protokollVorbereiten(Startaufruf* aufruf, const QStringList& parameter, QString* fehler) {
+    aufruf->protokoll = logFileOf(parameter);
+    // The copy restarted as root opens the user's log itself, without following a link the user
+    // placed, as a file of the user's; the tool writes to it through the descriptor it inherits.
+    if (aufruf->protokoll.isEmpty() || !UserFolder::isOpen() || ::geteuid() != 0)
+        return true;
+    const int fd = openUserLog(aufruf->protokoll, UserFolder::uid(), UserFolder::gid(), fehler);
+    if (fd < 0)
+        return false;
+    aufruf->protokollFd = fd;
+    aufruf->argumente = withLogFile(parameter, QStringLiteral("/dev/fd/%1").arg(fd)) +
+                        aufruf->argumente.mid(parameter.size());
+    return true;
 }
 
 void ZipForm::startBefehl() {
@@ -179,19 +244,51 @@ void ZipForm::startBefehl() {
 
     if (!m_nurAnzeigen) {
         QString fehler;
+        Startaufruf aufruf;
+        aufruf.programm = befehl.programm;
+        aufruf.argumente = befehl.argumente;
+        aufruf.fensterstil = fensterstil;
+        aufruf.anzeige = befehl.anzeige;
+        const bool spiegel = befehl.form == Befehlsform::Spiegel;
+        const QStringList parameter =
+            spiegel ? befehl.argumente.mid(0, befehl.argumente.size() - 2) : QStringList();
+        const bool loescht = spiegel && deletesInTarget(parameter);
         bool ok = true;
         if (befehl.form != Befehlsform::Archiv)
             ok = kopierzielPruefen(teile.zielText, &fehler);
         else
             vorschlagAnlegen();
-        if (ok)
-            ok = programmStarten({befehl.programm, befehl.argumente, fensterstil, befehl.anzeige}, &fehler) !=
-                 nullptr;
+        if (ok && loescht) {
+            const Spiegelantwort antwort = spiegelnFragen(befehl, parameter, teile.zielText, &fehler);
+            if (antwort == Spiegelantwort::Nein) {
+                QApplication::restoreOverrideCursor();
+                return;
+            }
+            ok = antwort == Spiegelantwort::Ja;
+        }
+        if (ok && spiegel)
+            ok = protokollVorbereiten(&aufruf, parameter, &fehler);
+        RunWindow* lauf = nullptr;
+        if (ok) {
+            lauf = programmStarten(aufruf, &fehler);
+            ok = lauf != nullptr;
+        }
         if (!ok) {
             QApplication::restoreOverrideCursor();
             kit::MsgVemo(nullptr, fehler, 4, 0, QStringLiteral("Tresko"), 1, kit::errorBackColor(),
                          kit::defaultForeColor());
             return;
+        }
+        if (loescht) {
+            // A mirror that ran through filled its target: the next run into it asks nothing.
+            const QString name = m_programmOrdnerName;
+            const QString quelle = m_quellOrdner.trimmed();
+            const QString ziel = teile.zielText.trimmed();
+            connect(lauf, &RunWindow::beendet, lauf, [name, quelle, ziel](bool erfolgreich) {
+                platform::SettingsStore store(name);
+                if (erfolgreich)
+                    rememberMirror(store, quelle, ziel);
+            });
         }
     }
 

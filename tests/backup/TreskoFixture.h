@@ -16,6 +16,8 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
+
 // A program folder "Projekt" with its own settings, system folder and home folder, all in a
 // temporary folder.
 class TreskoUmgebung {
@@ -113,6 +115,24 @@ inline QList<backup::RunWindow*> laufFenster() {
             fenster.append(f);
     }
     return fenster;
+}
+
+// A file with the given bytes, its folders made.
+inline bool dateiSchreiben(const QString& pfad, const QByteArray& inhalt = {}) {
+    QDir().mkpath(QFileInfo(pfad).absolutePath());
+    QFile f(pfad);
+    return f.open(QIODevice::WriteOnly) && f.write(inhalt) == inhalt.size();
+}
+
+inline QByteArray dateiInhalt(const QString& pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<nicht lesbar>");
+}
+
+// Owner of the entry itself, a link not followed; -1 when there is none.
+inline int besitzer(const QString& pfad) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(pfad).constData(), &info) == 0 ? int(info.st_uid) : -1;
 }
 
 template <class T> T* kind(QWidget* form, const char* name) {

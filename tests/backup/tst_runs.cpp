@@ -259,7 +259,12 @@ void TstRuns::echteKopie() {
     emit werkzeuge->activated(i);
     QVERIFY(f->kopierModus());
 
+    // The mirror asks first: the target holds a file that no run of it put there.
+    platform::clearShownLog();
+    if (spiegelt)
+        platform::enqueueAnswer("Ja");
     kind<QToolButton>(f.get(), "Command_Packen")->click();
+    QCOMPARE(platform::shownLog().size(), spiegelt ? 1 : 0);
     QCOMPARE(laufFenster().size(), 1);
     RunWindow* lauf = laufFenster().first();
     QTRY_VERIFY_WITH_TIMEOUT(!lauf->laeuft(), 60000);

@@ -52,7 +52,6 @@ private slots:
     void adminNeustart_data();
     void adminNeustart();
     void neustartArbeitetMitDenEinstellungenDesBenutzers();
-    void dateienGehenZurueck();
     void einstellungenPruefen_data();
     void einstellungenPruefen();
     void zweiterStartEndetStill();
@@ -588,7 +587,7 @@ void TstZipForm::neustartArbeitetMitDenEinstellungenDesBenutzers() {
         "n=$#\nfor a in \"$@\"; do [ \"$a\" = \"" + QCoreApplication::applicationFilePath().toUtf8() +
             "\" ] && a=\"" FOLIVO_BIN_DIR "/Tresko\"; set -- \"$@\" \"$a\"; done\nshift $n\n"
             "exec env -i HOME=\"" +
-            u.pfad("root").toUtf8() +
+            u.pfad("root").toUtf8() + "\" TMPDIR=\"" + u.pfad("root").toUtf8() +
             "\" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen FOLIVO_TEST=1 PKEXEC_UID=$(id -u) \"$@\"");
     qputenv("PATH", u.pfad("pfad").toUtf8() + ":/usr/bin:/bin");
     auto f = u.laden();
@@ -612,35 +611,6 @@ void TstZipForm::neustartArbeitetMitDenEinstellungenDesBenutzers() {
     Q_UNUSED(pkexec);
     qputenv("PATH", altPath);
     QApplication::setQuitOnLastWindowClosed(true);
-}
-
-void TstZipForm::dateienGehenZurueck() {
-    if (::geteuid() != 0)
-        QSKIP("only root can give files to another user");
-    TreskoUmgebung u;
-    const QString ordner = u.pfad("config/");
-    QFile(ordner + "Projekt.ini").open(QIODevice::WriteOnly);
-    QFile(u.pfad("fremd")).open(QIODevice::WriteOnly);
-    QVERIFY(QFile::link(u.pfad("fremd"), ordner + "verweis"));
-    QFile(ordner + "anderer.ini").open(QIODevice::WriteOnly);
-    QCOMPARE(::chown(QFile::encodeName(ordner + "anderer.ini").constData(), 1234, 1234), 0);
-    auto besitzer = [](const QString& pfad) {
-        struct stat info {};
-        return ::lstat(QFile::encodeName(pfad).constData(), &info) == 0 ? int(info.st_uid) : -1;
-    };
-
-    // Root without a user who asked keeps everything.
-    dateienZurueckgeben();
-    QCOMPARE(besitzer(ordner + "Projekt.ini"), 0);
-    qputenv("PKEXEC_UID", "65534");
-    dateienZurueckgeben();
-    qunsetenv("PKEXEC_UID");
-    QCOMPARE(besitzer(ordner), 65534);
-    QCOMPARE(besitzer(ordner + "Projekt.ini"), 65534);
-    QCOMPARE(besitzer(ordner + "verweis"), 65534);
-    // A link is not followed, and what another user owns stays so.
-    QCOMPARE(besitzer(u.pfad("fremd")), 0);
-    QCOMPARE(besitzer(ordner + "anderer.ini"), 1234);
 }
 
 void TstZipForm::einstellungenPruefen_data() {
