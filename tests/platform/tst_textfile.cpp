@@ -1,5 +1,6 @@
 #include "../fixtures/SmallDisk.h"
 #include "../fixtures/UnusualFiles.h"
+#include "platform/DurableFile.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -32,6 +34,7 @@ private slots:
     void readFileHeadCutsAndRefuses();
     void writerReplacesOnlyRegularFiles_data();
     void writerReplacesOnlyRegularFiles();
+    void replaceFileLeavesLinksAlone();
     void writerKeepsTheOldFileWhenTheDiskFills_data();
     void writerKeepsTheOldFileWhenTheDiskFills();
 
@@ -280,6 +283,32 @@ void TstTextFile::writerReplacesOnlyRegularFiles() {
     if (pointeeBefore == "Datei")
         QCOMPARE(bytesOf(pointee), pointeeBytes);
     QCOMPARE(namesIn(here.path()), namesBefore);
+}
+
+void TstTextFile::replaceFileLeavesLinksAlone() {
+    // A finished file (a converted database, a phrase list) takes the place of a regular file only.
+    QTemporaryDir here, outside;
+    const QString finished = here.filePath("fertig.neu");
+    const QString pointee = outside.filePath("fremd.mdb");
+    const QString target = here.filePath("Buch.mdb");
+    QFile f(finished);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("neu") == 3);
+    f.close();
+    QFile g(pointee);
+    QVERIFY(g.open(QIODevice::WriteOnly) && g.write("fremd") == 5);
+    g.close();
+    QVERIFY(QFile::link(pointee, target));
+    errno = 0;
+    QVERIFY(!replaceFile(finished, target));
+    QCOMPARE(errno, EEXIST);
+    QCOMPARE(kindAt(target), QString("Verknüpfung"));
+    QCOMPARE(bytesOf(pointee), QByteArray("fremd"));
+    QVERIFY(QFile::exists(finished));
+    // In place of a regular file, or where nothing is, it goes.
+    QVERIFY(QFile::remove(target));
+    QVERIFY(replaceFile(finished, target));
+    QCOMPARE(bytesOf(target), QByteArray("neu"));
+    QCOMPARE(kindAt(target), QString("Datei"));
 }
 
 void TstTextFile::writerKeepsTheOldFileWhenTheDiskFills_data() {
