@@ -7,6 +7,7 @@
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
 #include "data/Schema.h"
+#include "kit/MsgVemo.h"
 #include "kit/Placement.h"
 #include "platform/Twips.h"
 #include "platform/WindowRegistry.h"
@@ -166,6 +167,11 @@ void WindowSettings::saveOnUnload() {
     viewer::ColumnLayout::catalogue(s).storeWidths(m_window.binding().grid());
     s.write("tabTexteNr", QString::number(m_window.tabTexteBar->currentIndex() + 1));
     s.write(QStringLiteral("HäkchenBildpfad"), m_window.chkBildpfad->isChecked() ? "1" : "0");
+    // A full disk or a read-only file keeps the old settings; the user learns why.
+    QString error;
+    if (!batch->commit(&error))
+        kit::MsgVemo(&m_window, error, 4, 0, QStringLiteral("Buchbox_Form_Unload"), 0, kit::errorBackColor(),
+                     kit::defaultForeColor());
     batch.reset();
     QCoreApplication::processEvents();
 }

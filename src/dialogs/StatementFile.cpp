@@ -4,7 +4,6 @@
 #include "platform/TextFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace dialogs {
 
@@ -58,28 +57,9 @@ StatementFileContent readStatementFile(const QString& path) {
 }
 
 bool writeStatementFile(const QString& path, const QStringList& statements, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     // Windows-1252 as the file has always been; UTF-8, which reading recognises, only when a
     // statement holds a character the code page lacks, so that none turns into '?'.
-    const QByteArray bytes = platform::encodeTextLines(statements);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    platform::syncFile(path);
-    return true;
+    return platform::writeFileReplacing(path, platform::encodeTextLines(statements), error);
 }
 
 } // namespace dialogs

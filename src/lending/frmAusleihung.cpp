@@ -319,7 +319,10 @@ void frmAusleihung::Form_Unload() {
     }
     viewer::ColumnLayout::lending(m_settings).storeWidths(*m_grid);
     m_settings.write(QStringLiteral("AusleihZeitraum"), QString::number(AusleihTage));
-    batch.commit();
+    // A full disk or a read-only file keeps the old settings; the user learns why.
+    if (QString error; !batch.commit(&error))
+        kit::MsgVemo(this, error, 4, 0, QStringLiteral("frmAusleihung_Form_Unload"), 0, kit::errorBackColor(),
+                     kit::defaultForeColor());
     // A loan whose fields were changed in the table is stored before the window goes.
     if (m_data1->isOpen())
         m_data1->close();

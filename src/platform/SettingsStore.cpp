@@ -1,12 +1,13 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/DurableFile.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
@@ -90,21 +91,165 @@ Stamp stampOf(const QString& fileName) {
             quint64(st.st_dev)};
 }
 
-// One file as this process knows it: parsed once, read again only when it changed on disc.
-struct CachedFile {
-    std::unique_ptr<QSettings> settings;
-    Stamp stamp;
-    bool known = false; // stamp and ini describe the file as it was last looked at
-    bool ini = true;    // false: not INI text, left alone
-    bool dirty = false; // changes waiting for the end of a batch
-};
+// INI text as QSettings writes it and reads it back: a section per group, keys and values escaped
+// the same way, so that files of earlier versions and hand edits read the same.
+void appendKey(const QString& key, QByteArray& out) {
+    static const char hex[] = "0123456789ABCDEF";
+    for (const QChar c : key) {
+        const char16_t ch = c.unicode();
+        if (ch == u'/') {
+            out += '\\';
+        } else if ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') ||
+                   ch == u'_' || ch == u'-' || ch == u'.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hex[ch / 16];
+            out += hex[ch % 16];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(ch >> shift) & 0xF];
+        }
+    }
+}
 
-// QSettings writes its file at the next pass of the event loop after a change. We write when a
-// change or a batch ends, so a batch that lets events through (a start) stays one write.
-class NoDeferredWrite : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::UpdateRequest; }
+bool isHexDigit(char16_t ch) {
+    return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f') || (ch >= u'A' && ch <= u'F');
+}
+
+void appendString(const QString& text, QByteArray& out, bool utf8 = true) {
+    const qsizetype start = out.size();
+    bool quote = false;
+    bool escapeHexDigit = false;
+    for (const QChar c : text) {
+        const char16_t ch = c.unicode();
+        if (ch == u';' || ch == u',' || ch == u'=')
+            quote = true;
+        if (escapeHexDigit && isHexDigit(ch)) {
+            out += "\\x" + QByteArray::number(uint(ch), 16);
+            continue;
+        }
+        escapeHexDigit = false;
+        switch (ch) {
+        case u'\0':
+            out += "\\0";
+            escapeHexDigit = true;
+            break;
+        case u'\a':
+            out += "\\a";
+            break;
+        case u'\b':
+            out += "\\b";
+            break;
+        case u'\f':
+            out += "\\f";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
+        case u'\v':
+            out += "\\v";
+            break;
+        case u'"':
+        case u'\\':
+            out += '\\';
+            out += char(ch);
+            break;
+        default:
+            if (ch <= 0x1F || (ch >= 0x7F && !utf8)) {
+                out += "\\x" + QByteArray::number(uint(ch), 16);
+                escapeHexDigit = true;
+            } else if (utf8) {
+                out += QString(c).toUtf8();
+            } else {
+                out += char(ch);
+            }
+        }
+    }
+    if (quote || (out.size() > start && (out.at(start) == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// A value starting with '@' would be read as a typed one.
+QString plainText(const QString& text) {
+    return text.startsWith(u'@') ? u'@' + text : text;
+}
+
+void appendValue(const QVariant& value, QByteArray& out) {
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        out += "@Invalid()";
+        break;
+    case QMetaType::QStringList: {
+        const QStringList items = value.toStringList();
+        if (items.isEmpty())
+            out += "@Invalid()";
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            appendString(plainText(items.at(i)), out);
+        }
+        break;
+    }
+    case QMetaType::QByteArray:
+        appendString(QStringLiteral("@ByteArray(") + QString::fromLatin1(value.toByteArray()) + u')', out,
+                     false);
+        break;
+    default:
+        appendString(plainText(value.toString()), out);
+    }
+}
+
+QByteArray iniText(const QMap<QString, QVariant>& values) {
+    // Keys without a group belong to [General]; a group of that name is written escaped.
+    QMap<QString, QList<QPair<QString, QVariant>>> sections;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(u'/');
+        const QString section = slash < 0 ? QString() : it.key().left(slash);
+        sections[section].append({slash < 0 ? it.key() : it.key().mid(slash + 1), it.value()});
+    }
+    QByteArray out;
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
+        if (!out.isEmpty())
+            out += '\n';
+        out += '[';
+        if (it.key().isEmpty())
+            out += "General";
+        else if (it.key().compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+            out += "%General";
+        else
+            appendKey(it.key(), out);
+        out += "]\n";
+        for (const auto& [key, value] : it.value()) {
+            appendKey(key, out);
+            out += '=';
+            appendValue(value, out);
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+// One file as this process knows it: parsed once, read again only when it changed on disc.
+// QSettings only parses; it is never asked to write, for its file writer can report a cut-short
+// write as done. The file is written by writeFileReplacing.
+struct CachedFile {
+    QMap<QString, QVariant> values;
+    Stamp stamp;
+    bool known = false;   // stamp and ini describe the file as it was last looked at
+    bool loaded = false;  // values hold the file (or nothing, for a missing file)
+    bool ini = true;      // false: not INI text, left alone
+    bool readable = true; // false: the file could not be read
+    bool dirty = false;   // changes waiting for a write
 };
 
 QMutex& cacheMutex() {
@@ -122,11 +267,34 @@ int& batchDepth() {
     return depth;
 }
 
+// The first change refused while a batch was open; the batch's end reports it.
+QString& batchFailure() {
+    static QString error;
+    return error;
+}
+
+void noteBatchFailure(const QString& error) {
+    if (error.isEmpty())
+        return;
+    QMutexLocker lock(&cacheMutex());
+    if (batchDepth() > 0 && batchFailure().isEmpty())
+        batchFailure() = error;
+}
+
+void load(const QString& fileName, CachedFile& file) {
+    const QSettings settings(fileName, QSettings::IniFormat);
+    file.values.clear();
+    for (const QString& key : settings.allKeys())
+        file.values.insert(key, settings.value(key));
+    file.readable = settings.status() != QSettings::AccessError;
+    file.loaded = true;
+}
+
 // The caller holds the cache mutex.
 CachedFile& cachedFile(const QString& fileName) {
     CachedFile& file = cache()[fileName];
     // Waiting changes are newer than the disc; within a batch the file is taken as read.
-    if (file.settings && (file.dirty || batchDepth() > 0))
+    if (file.loaded && (file.dirty || batchDepth() > 0))
         return file;
     const Stamp now = stampOf(fileName);
     if (file.known && now == file.stamp)
@@ -137,33 +305,19 @@ CachedFile& cachedFile(const QString& fileName) {
     // QSettings would read it too, and wait on a FIFO as long as it has no writer.
     if (!file.ini)
         return file;
-    if (!file.settings) {
-        file.settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
-        file.settings->installEventFilter(new NoDeferredWrite(file.settings.get()));
-    } else
-        file.settings->sync(); // another program changed it: read it again
+    load(fileName, file); // another program may have changed it: read it again
     return file;
 }
 
 // Writes the file's changes; the caller holds the cache mutex. An empty string when all went well;
-// otherwise the changes stay waiting for the next write.
-QString flush(const QString& fileName, CachedFile& file, const QString& key = {}, const QString& value = {}) {
-    QSettings& settings = *file.settings;
-    const Stamp before = file.stamp;
-    settings.sync();
+// otherwise the changes stay waiting for the next write and the file on disc stays as it was.
+QString flush(const QString& fileName, CachedFile& file) {
+    QString reason;
+    if (!writeFileReplacing(fileName, iniText(file.values), &reason))
+        return describe(fileName, reason);
     file.stamp = stampOf(fileName);
-    // QSettings reports a format error for a file that began with a byte-order mark even though it
-    // wrote it well; what counts is whether the file was written and holds the value now.
-    const bool written =
-        settings.status() == QSettings::NoError ||
-        (settings.status() == QSettings::FormatError && file.stamp.exists && !(file.stamp == before) &&
-         (key.isEmpty() || QSettings(fileName, QSettings::IniFormat).value(key) == value));
-    file.dirty = !written;
-    if (written)
-        return {};
-    return describe(fileName, settings.status() == QSettings::AccessError
-                                  ? QStringLiteral("Kein Schreibzugriff auf die Datei.")
-                                  : QStringLiteral("Die Datei hat ein ungültiges Format."));
+    file.dirty = false;
+    return {};
 }
 
 // Writes every file with waiting changes; the caller holds the cache mutex.
@@ -205,7 +359,10 @@ bool SettingsStore::Batch::commit(QString* error) {
     }
     if (batchDepth() > 0)
         return true;
-    const QString failed = flushAll();
+    QString failed = flushAll();
+    if (failed.isEmpty())
+        failed = batchFailure();
+    batchFailure().clear();
     if (error)
         *error = failed;
     return failed.isEmpty();
@@ -236,69 +393,64 @@ QString SettingsStore::read(const QString& key, const QString& defaultValue) con
     CachedFile& file = cachedFile(m_fileName);
     if (!file.stamp.exists && !file.dirty)
         return defaultValue;
-    if (!file.ini || file.settings->status() == QSettings::AccessError)
+    if (!file.ini || !file.readable)
         return defaultValue;
-    const QVariant value = file.settings->value(kGroup + u'/' + key);
+    const QVariant value = file.values.value(kGroup + u'/' + key);
     return value.isValid() ? storedText(value) : defaultValue;
 }
 
 bool SettingsStore::write(const QString& key, const QString& value) {
-    m_lastError.clear();
-    const QFileInfo info(m_fileName);
-    if (!QDir().mkpath(info.absolutePath())) {
-        m_lastError = describe(m_fileName, QStringLiteral("Der Ordner kann nicht angelegt werden."));
-        return false;
-    }
-    if (isReadOnly(info)) {
-        m_lastError = describe(m_fileName, QStringLiteral("Die Datei ist schreibgeschützt."));
-        return false;
-    }
-    QMutexLocker lock(&cacheMutex());
-    CachedFile& file = cachedFile(m_fileName);
-    if (!file.ini) {
-        m_lastError =
-            describe(m_fileName, QStringLiteral("Die Datei ist beschädigt oder keine Einstellungsdatei; "
-                                                "sie wurde nicht verändert."));
-        return false;
-    }
-    QSettings& settings = *file.settings;
-    const QString fullKey = kGroup + u'/' + key;
-    // A value that is stored already costs no write.
-    if (!file.dirty && file.stamp.exists && settings.contains(fullKey) &&
-        storedText(settings.value(fullKey)) == value)
-        return true;
-    settings.setValue(fullKey, value);
-    file.dirty = true;
-    if (batchDepth() > 0)
-        return true;
-    m_lastError = flush(m_fileName, file, fullKey, value);
+    m_lastError = writeValue(key, value);
+    noteBatchFailure(m_lastError);
     return m_lastError.isEmpty();
 }
 
 void SettingsStore::remove(const QString& key) {
-    m_lastError.clear();
+    m_lastError = removeValue(key);
+    noteBatchFailure(m_lastError);
+}
+
+QString SettingsStore::writeValue(const QString& key, const QString& value) {
+    const QFileInfo info(m_fileName);
+    if (!QDir().mkpath(info.absolutePath()))
+        return describe(m_fileName, QStringLiteral("Der Ordner kann nicht angelegt werden."));
+    if (isReadOnly(info))
+        return describe(m_fileName, QStringLiteral("Die Datei ist schreibgeschützt."));
+    QMutexLocker lock(&cacheMutex());
+    CachedFile& file = cachedFile(m_fileName);
+    if (!file.ini)
+        return describe(m_fileName, QStringLiteral("Die Datei ist beschädigt oder keine Einstellungsdatei; "
+                                                   "sie wurde nicht verändert."));
+    const QString fullKey = kGroup + u'/' + key;
+    // A value that is stored already costs no write.
+    if (!file.dirty && file.stamp.exists && file.values.contains(fullKey) &&
+        storedText(file.values.value(fullKey)) == value)
+        return {};
+    file.values.insert(fullKey, value);
+    file.dirty = true;
+    if (batchDepth() > 0)
+        return {};
+    return flush(m_fileName, file);
+}
+
+QString SettingsStore::removeValue(const QString& key) {
     const QFileInfo info(m_fileName);
     if (!info.exists())
-        return;
-    if (isReadOnly(info)) {
-        m_lastError = describe(m_fileName, QStringLiteral("Die Datei kann nicht geändert werden."));
-        return;
-    }
+        return {};
+    if (isReadOnly(info))
+        return describe(m_fileName, QStringLiteral("Die Datei kann nicht geändert werden."));
     QMutexLocker lock(&cacheMutex());
     CachedFile& file = cachedFile(m_fileName);
     const QString fullKey = kGroup + u'/' + key;
-    if (!file.ini) {
-        m_lastError = describe(m_fileName, QStringLiteral("Die Datei kann nicht geändert werden."));
-        return;
-    }
-    if (!file.settings->contains(fullKey))
-        return;
-    file.settings->remove(fullKey);
+    if (!file.ini)
+        return describe(m_fileName, QStringLiteral("Die Datei kann nicht geändert werden."));
+    if (!file.values.contains(fullKey))
+        return {};
+    file.values.remove(fullKey);
     file.dirty = true;
     if (batchDepth() > 0)
-        return;
-    if (!flush(m_fileName, file).isEmpty())
-        m_lastError = describe(m_fileName, QStringLiteral("Kein Schreibzugriff auf die Datei."));
+        return {};
+    return flush(m_fileName, file);
 }
 
 QString SettingsStore::fileName() const {

@@ -17,7 +17,8 @@ public:
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
-        // Writes what waits now; false with *error set (German) when a file could not be written.
+        // Writes what waits now; false with *error set (German) when a file could not be written or
+        // a change made while the batch was open was refused.
         bool commit(QString* error = nullptr);
 
     private:
@@ -41,6 +42,9 @@ public:
     static QString folder();
 
 private:
+    QString writeValue(const QString& key, const QString& value);
+    QString removeValue(const QString& key);
+
     QString m_fileName;
     QString m_lastError;
 };

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -205,17 +204,13 @@ QByteArray encodeTextLines(const QStringList& lines) {
 }
 
 bool writeTextFile(const QString& path, const QStringList& lines, QString* error) {
-    const QByteArray bytes = encodeTextLines(lines);
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-    if (!ok)
-        file.cancelWriting();
-    ok = ok && file.commit();
-    if (ok)
-        syncFile(path);
-    else if (error)
-        *error = QStringLiteral("Die Datei „%1“ konnte nicht gespeichert werden.").arg(shown(path));
-    return ok;
+    QString reason;
+    if (writeFileReplacing(path, encodeTextLines(lines), &reason))
+        return true;
+    if (error)
+        *error =
+            QStringLiteral("Die Datei „%1“ konnte nicht gespeichert werden. %2").arg(shown(path), reason);
+    return false;
 }
 
 } // namespace platform

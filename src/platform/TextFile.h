@@ -47,7 +47,9 @@ bool readFileHead(const QString& path, qint64 maxBytes, QByteArray* bytes, QStri
 // Windows-1252 with CR LF after every line, as the earlier version wrote; UTF-8 when a line
 // holds a character the code page lacks, so that none turns into '?'.
 QByteArray encodeTextLines(const QStringList& lines);
-// encodeTextLines written atomically; false with a German *error naming the file.
+// encodeTextLines written through writeFileReplacing (DurableFile.h): the old file stays whole
+// when the disk is full, and only a regular file is replaced; false with a German *error naming
+// the file and why.
 bool writeTextFile(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 } // namespace platform

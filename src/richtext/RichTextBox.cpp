@@ -1,6 +1,7 @@
 #include "richtext/RichTextBox.h"
 
 #include "platform/AnsiText.h"
+#include "platform/DurableFile.h"
 #include "platform/TextFile.h"
 #include "richtext/PlainText.h"
 #include "richtext/RtfCommon.h"
@@ -9,7 +10,6 @@
 
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -387,11 +387,10 @@ bool RichTextBox::loadFile(const QString& path, FileType type) {
 }
 
 bool RichTextBox::saveFile(const QString& path, FileType type) {
-    QSaveFile file(path);
     const QByteArray bytes = type == FileType::Text ? platform::toAnsi(text()) : writeRtf(document());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (QString reason; !platform::writeFileReplacing(path, bytes, &reason)) {
         m_lastError = QStringLiteral("Die Datei \"%1\" kann nicht gespeichert werden: %2")
-                          .arg(path, file.errorString());
+                          .arg(path, reason.chopped(reason.endsWith(u'.') ? 1 : 0));
         return false;
     }
     m_lastError.clear();

@@ -60,6 +60,7 @@ private slots:
     void nonsenseColumnSettings();
     void unloadWritesPlace_data();
     void unloadWritesPlace();
+    void unloadSaysWhenSettingsStayUnsaved();
     void quitClosesOtherWindowsOnce();
     void quitCancelledByWindowThatStaysOpen();
 };
@@ -509,6 +510,40 @@ void TestBuchbox::unloadWritesPlace() {
     QVERIFY(!fx.setting(QStringLiteral("HäkchenBildpfad")).isEmpty());
     QVERIFY(!fx.setting("Spaltenbreite0").isEmpty());
     QVERIFY(!fx.setting("Spaltenbreite36").isEmpty());
+}
+
+void TestBuchbox::unloadSaysWhenSettingsStayUnsaved() {
+    // The window moved and closed while its settings file is read-only: the file stays as it was,
+    // and the user is told so instead of finding the old place at the next start.
+    CatalogueFixture fx;
+    const QString db = fx.makeCatalogue(fx.root() + "u.mdb", {book("A", "T")});
+    fx.setSetting("Form1Left", "0");
+    const QString file = fx.settingsFolder() + "FolivoView.ini";
+    ViewerState vs;
+    vs.StartDatei = db;
+    {
+        Buchbox w(vs);
+        w.FormLoad();
+        w.show();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+        w.move(30, 45);
+        platform::clearShownLog();
+        platform::enqueueAnswer("Ok");
+        w.close();
+        const auto log = platform::shownLog();
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().value(1), QStringLiteral("Buchbox_Form_Unload"));
+        QVERIFY2(log.first().value(2).contains("Die Einstellungen konnten nicht gespeichert werden"),
+                 qPrintable(log.first().value(2)));
+        QVERIFY2(log.first().value(2).contains("schreibgeschützt"), qPrintable(log.first().value(2)));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 namespace {

@@ -46,6 +46,7 @@ private slots:
     void emptyStore();
     void closingKeepsPlacement_data();
     void closingKeepsPlacement();
+    void closingSaysWhenSettingsStayUnsaved();
     void storedPlaceKeepsTheFrameOnScreen();
     void resizeFollowsTheWidth();
     void arrangement_data();
@@ -126,6 +127,33 @@ void TestLendingWindow::closingKeepsPlacement() {
         QVERIFY(again.window->windowState() & Qt::WindowMaximized);
         QCOMPARE(again.window->normalGeometry().width() > 0, true);
     }
+}
+
+void TestLendingWindow::closingSaysWhenSettingsStayUnsaved() {
+    // Moved and closed while the settings file is read-only: the file stays, and the user is told.
+    LendingFixture fx;
+    fx.setSetting("AusleihZeitraum", "21");
+    const QString file = fx.settingsFolder() + "FolivoView.ini";
+    {
+        LoadedLending w("1");
+        w.window->show();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+        w.window->move(60, 45);
+        kit::clearMsgVemoCalls();
+        platform::enqueueAnswer("Ok");
+        w.window->close();
+        QCOMPARE(kit::msgVemoCalls().size(), 1);
+        QCOMPARE(kit::msgVemoCalls().first().title, QString("frmAusleihung_Form_Unload"));
+        QVERIFY2(kit::msgVemoCalls().first().text.contains("schreibgeschützt"),
+                 qPrintable(kit::msgVemoCalls().first().text));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // A place stored above the screen's top edge opens with the title bar on the screen, and goes back

@@ -47,10 +47,17 @@ struct Entry {
     quint64 length = 0;
 };
 
-inline QByteArray buildEntries(const QList<Entry>& files) {
+// Damage to the directory, as a broken copy of a help file may have it.
+struct Directory {
+    bool listingLoops = false;        // the listing chunk names itself as the next one
+    bool indexPointsToItself = false; // an index chunk, the root, whose one entry leads back to it
+};
+
+inline QByteArray buildEntries(const QList<Entry>& files, const Directory& directory = {}) {
     constexpr int kItsf = 0x60, kSection0 = 0x18, kItsp = 0x54, kChunk = 0x1000;
+    const int blocks = directory.indexPointsToItself ? 2 : 1;
     const int dirOffset = kItsf + kSection0;
-    const int dataOffset = dirOffset + kItsp + kChunk;
+    const int dataOffset = dirOffset + kItsp + blocks * kChunk;
 
     QByteArray entries, content;
     for (const Entry& e : files) {
@@ -73,7 +80,7 @@ inline QByteArray buildEntries(const QList<Entry>& files) {
     putLe(itsf, 0x38, kItsf, 8);
     putLe(itsf, 0x40, kSection0, 8);
     putLe(itsf, 0x48, dirOffset, 8);
-    putLe(itsf, 0x50, kItsp + kChunk, 8);
+    putLe(itsf, 0x50, kItsp + blocks * kChunk, 8);
     putLe(itsf, 0x58, dataOffset, 8);
 
     QByteArray section0(kSection0, '\0');
@@ -88,11 +95,12 @@ inline QByteArray buildEntries(const QList<Entry>& files) {
     putLe(itsp, 0x10, kChunk, 4);
     putLe(itsp, 0x14, 2, 4);
     putLe(itsp, 0x18, 1, 4);
-    putLe(itsp, 0x1C, 0xFFFFFFFF, 4); // no index chunk: the one listing chunk is the root
+    // Without an index chunk the one listing chunk is the root.
+    putLe(itsp, 0x1C, directory.indexPointsToItself ? 1 : 0xFFFFFFFF, 4);
     putLe(itsp, 0x20, 0, 4);
     putLe(itsp, 0x24, 0, 4);
     putLe(itsp, 0x28, 0xFFFFFFFF, 4);
-    putLe(itsp, 0x2C, 1, 4);
+    putLe(itsp, 0x2C, quint64(blocks), 4);
     putLe(itsp, 0x30, 0x0407, 4);
     putLe(itsp, 0x44, kItsp, 4);
     putLe(itsp, 0x48, 0xFFFFFFFF, 4);
@@ -103,19 +111,28 @@ inline QByteArray buildEntries(const QList<Entry>& files) {
     chunk.replace(0, 4, "PMGL");
     putLe(chunk, 4, quint64(kChunk - 0x14 - entries.size()), 4);
     putLe(chunk, 0x0C, 0xFFFFFFFF, 4);
-    putLe(chunk, 0x10, 0xFFFFFFFF, 4);
+    putLe(chunk, 0x10, directory.listingLoops ? 0 : 0xFFFFFFFF, 4);
     chunk.replace(0x14, entries.size(), entries);
     putLe(chunk, kChunk - 2, quint64(files.size()), 2);
 
-    return itsf + section0 + itsp + chunk + content;
+    QByteArray index;
+    if (directory.indexPointsToItself) {
+        // One entry: everything from "/" on lies below chunk 1, this very chunk.
+        const QByteArray entry = encint(1) + "/" + encint(1);
+        index = QByteArray(kChunk, '\0');
+        index.replace(0, 4, "PMGI");
+        putLe(index, 4, quint64(kChunk - 8 - entry.size()), 4);
+        index.replace(8, entry.size(), entry);
+    }
+    return itsf + section0 + itsp + chunk + index + content;
 }
 
 // files: object path ("/index.htm") and contents.
-inline QByteArray build(const QList<QPair<QByteArray, QByteArray>>& files) {
+inline QByteArray build(const QList<QPair<QByteArray, QByteArray>>& files, const Directory& directory = {}) {
     QList<Entry> entries;
     for (const auto& [path, data] : files)
         entries.append({path, data});
-    return buildEntries(entries);
+    return buildEntries(entries, directory);
 }
 
 // A file whose page lies in the compressed section, with the decoder's control data as given:

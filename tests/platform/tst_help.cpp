@@ -1,16 +1,22 @@
 #include "../fixtures/UnusualFiles.h"
 #include "ChmBuilder.h"
 #include "platform/Help.h"
+#include "platform/HelpRequest.h"
 #include "platform/HelpWindow.h"
 #include "platform/Shell.h"
 #include "platform/TestSeam.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace platform;
@@ -33,6 +39,12 @@ private slots:
     void helpWindowShowsTopicAndFollowsLinks();
     void helpWindowReportsMissingFile();
     void recorder();
+    void damagedDirectoryIsAnsweredAtOnce_data();
+    void damagedDirectoryIsAnsweredAtOnce();
+    void slowOrFloodingReaderIsCutOff_data();
+    void slowOrFloodingReaderIsCutOff();
+    void oversizedPageIsRefused();
+    void picturesComeWithTheirPage();
 
 private:
     QTemporaryDir m_dir;
@@ -261,6 +273,184 @@ void TstHelp::recorder() {
     QCOMPARE(helpCalls(), QStringList{"/x/Buch.chm|sql.htm"});
     setHelpRecorderForTests(false);
     QVERIFY(helpCalls().isEmpty());
+}
+
+namespace {
+
+QString script(const QString& path, const QByteArray& body) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("#!/bin/sh\n" + body + "\n") < 0)
+        return {};
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QByteArray png(const QColor& colour) {
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+HelpWindow* shownHelpWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* help = dynamic_cast<HelpWindow*>(w))
+            return help;
+    }
+    return nullptr;
+}
+
+// Counts the turns of the event loop while F1 waits: the windows go on being painted.
+class Ticks {
+public:
+    Ticks() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_count; });
+        m_timer.start(50);
+    }
+    int count() const { return m_count; }
+
+private:
+    QTimer m_timer;
+    int m_count = 0;
+};
+
+} // namespace
+
+void TstHelp::damagedDirectoryIsAnsweredAtOnce_data() {
+    QTest::addColumn<bool>("indexLoops");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("index chunk pointing to itself") << true << false << "ist beschädigt";
+    QTest::newRow("listing that loops, ten missing pictures") << false << true << "Zehn Bilder";
+}
+
+void TstHelp::damagedDirectoryIsAnsweredAtOnce() {
+    // The help library would walk these chunks for ever: once for the page, once for each picture.
+    QFETCH(bool, indexLoops);
+    QFETCH(bool, shown);
+    QFETCH(QString, text);
+    QByteArray page = "<html><head><title>Bilder</title></head><body><p>Zehn Bilder</p>";
+    for (int i = 0; i < 10; ++i)
+        page += "<img src=\"bilder/fehlt" + QByteArray::number(i) + ".png\">";
+    page += "</body></html>";
+    chmtest::Directory damage;
+    damage.indexPointsToItself = indexLoops;
+    damage.listingLoops = !indexLoops;
+    const QString path = m_dir.filePath("schleife.chm");
+    QVERIFY(chmtest::write(
+        path,
+        chmtest::build({{"/#SYSTEM", chmtest::systemFile("bilder.htm")}, {"/bilder.htm", page}}, damage)));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(showHelp(nullptr, path, "bilder.htm"), shown);
+    HelpWindow* window = shownHelpWindow();
+    QVERIFY(window);
+    window->repaint(); // lays the page out: every picture is asked for now
+    QVERIFY2(clock.elapsed() < kHelpRequestMilliseconds + 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(window->browser()->toPlainText().contains(text), qPrintable(window->browser()->toPlainText()));
+    window->close();
+}
+
+void TstHelp::slowOrFloodingReaderIsCutOff_data() {
+    QTest::addColumn<QByteArray>("reader");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("never ends") << QByteArray("exec sleep 60") << "nicht in 4 Sekunden gelesen";
+    QTest::newRow("never stops talking") << QByteArray("exec cat /dev/zero") << "größer als 4 MB";
+}
+
+void TstHelp::slowOrFloodingReaderIsCutOff() {
+    // Whatever the library does with a file, the window waits one bound, takes no more than the cap,
+    // and keeps being painted meanwhile.
+    QFETCH(QByteArray, reader);
+    QFETCH(QString, message);
+    const QString program = script(m_dir.filePath("leser.sh"), reader);
+    QVERIFY(!program.isEmpty());
+    HelpRequest::setReaderForTests(program);
+    clearShownLog();
+    Ticks ticks;
+    QElapsedTimer clock;
+    clock.start();
+    const bool shown = showHelp(nullptr, m_chm, "start.htm");
+    const qint64 waited = clock.elapsed();
+    HelpRequest::setReaderForTests({});
+    QVERIFY(!shown);
+    QVERIFY2(waited < kHelpRequestMilliseconds + 3000, qPrintable(QString::number(waited)));
+    if (reader.contains("sleep"))
+        QVERIFY2(ticks.count() >= 10, qPrintable(QString::number(ticks.count())));
+    const auto log = shownLog();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().at(2).contains(message), qPrintable(log.first().at(2)));
+    QVERIFY(shownHelpWindow()->browser()->toPlainText().contains(message));
+    shownHelpWindow()->close();
+}
+
+void TstHelp::oversizedPageIsRefused() {
+    // A page the size of a book is not unpacked, let alone laid out.
+    const QString path = m_dir.filePath("gross.chm");
+    QByteArray page = "<html><body>" + QByteArray(5 * 1024 * 1024, 'x') + "</body></html>";
+    QVERIFY(chmtest::write(path, chmtest::build({{"/#SYSTEM", chmtest::systemFile("gross.htm")},
+                                                 {"/gross.htm", page},
+                                                 {"/klein.htm", "<html><body>Klein</body></html>"}})));
+    QString error;
+    QVERIFY(readChmTopic(path, "gross.htm", &error).isEmpty());
+    QVERIFY2(error.contains("größer als 4 MB"), qPrintable(error));
+    clearShownLog();
+    QVERIFY(!showHelp(nullptr, path, "gross.htm"));
+    QVERIFY(shownHelpWindow()->browser()->toPlainText().contains("größer als 4 MB"));
+    // The rest of the file is as readable as before.
+    QVERIFY(showHelp(nullptr, path, "klein.htm"));
+    QVERIFY(shownHelpWindow()->browser()->toPlainText().contains("Klein"));
+    shownHelpWindow()->close();
+}
+
+void TstHelp::picturesComeWithTheirPage() {
+    // Read with the page in one more run of the reader, not one run each as the page is laid out;
+    // pictures past the cap are left out and the window says so.
+    const QByteArray red = png(Qt::red);
+    const QByteArray big(3 * 1024 * 1024, 'p');
+    const QString path = m_dir.filePath("bilder.chm");
+    QVERIFY(chmtest::write(
+        path, chmtest::build({{"/#SYSTEM", chmtest::systemFile("bilder.htm")},
+                              {"/bilder.htm", "<html><body><p>Drei Bilder</p><img src=\"bilder/rot.png\">"
+                                              "<img src=\"bilder/Rot.png\"><img src=\"bilder/fehlt.png\">"
+                                              "<a href=\"gross.htm\">Gross</a></body></html>"},
+                              {"/bilder/rot.png", red},
+                              {"/gross.htm", "<html><body><p>Zu viel</p><img src=\"eins.png\">"
+                                             "<img src=\"zwei.png\"></body></html>"},
+                              {"/eins.png", big},
+                              {"/zwei.png", big}})));
+    const QString runs = m_dir.filePath("laeufe.txt");
+    const QString reader = QCoreApplication::applicationDirPath() + "/folivo_help_reader";
+    const QString program = script(m_dir.filePath("zaehler.sh"), "echo x >> '" + runs.toUtf8() + "'\nexec '" +
+                                                                     reader.toUtf8() + "' \"$@\"");
+    HelpRequest::setReaderForTests(program);
+    QVERIFY(showHelp(nullptr, path, "bilder.htm"));
+    HelpWindow* window = shownHelpWindow();
+    window->repaint();
+    const QImage shownPicture = window->browser()
+                                    ->document()
+                                    ->resource(QTextDocument::ImageResource, QUrl("bilder/rot.png"))
+                                    .value<QImage>();
+    QFile counted(runs);
+    QVERIFY(counted.open(QIODevice::ReadOnly));
+    const int readerRuns = int(counted.readAll().count('\n'));
+    counted.close();
+    QVERIFY(!window->noticeLabel()->isVisible());
+
+    emit window->browser()->anchorClicked(QUrl("gross.htm"));
+    HelpRequest::setReaderForTests({});
+    QCOMPARE(readerRuns, 2);
+    QVERIFY(!shownPicture.isNull());
+    QCOMPARE(shownPicture.pixelColor(1, 1), QColor(Qt::red));
+    QVERIFY(window->browser()->toPlainText().contains("Zu viel"));
+    QVERIFY(window->noticeLabel()->isVisible());
+    QVERIFY2(window->noticeLabel()->text().contains("größer als 4 MB"),
+             qPrintable(window->noticeLabel()->text()));
+    window->close();
 }
 
 QTEST_MAIN(TstHelp)

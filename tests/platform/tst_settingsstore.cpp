@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "../fixtures/FileActivity.h"
+#include "../fixtures/SmallDisk.h"
 #include "../fixtures/UnusualFiles.h"
 
 #include <QDir>
@@ -53,6 +54,12 @@ private slots:
     void writesOncePerChange_data();
     void writesOncePerChange();
     void readsTheFileOnce();
+    void fullDiskKeepsTheSettings_data();
+    void fullDiskKeepsTheSettings();
+    void readOnlyFileInABatch();
+    void linkIsNotReplaced_data();
+    void linkIsNotReplaced();
+    void handEditedFileSurvivesAWrite();
     void changeByAnotherProgramIsSeen_data();
     void changeByAnotherProgramIsSeen();
 
@@ -336,6 +343,154 @@ void TstSettingsStore::changeByAnotherProgramIsSeen() {
     QVERIFY(store.write("TopRow", "1"));
     QCOMPARE(SettingsStore("FolivoView").read("BuchPfad"), QString("/neu/Katalog.mdb"));
     QVERIFY(contents(store.fileName()).contains("BuchPfad=/neu/Katalog.mdb"));
+}
+
+void TstSettingsStore::fullDiskKeepsTheSettings_data() {
+    QTest::addColumn<bool>("disk"); // a real small file system, else a limit on file sizes
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << true << "Der Datenträger ist voll.";
+    QTest::newRow("file size limit") << false << "größer, als hier erlaubt";
+}
+
+void TstSettingsStore::fullDiskKeepsTheSettings() {
+    // The viewer's 197 keys, all written again as its window closes, with 4 KB left on the disk.
+    QFETCH(bool, disk);
+    QFETCH(QString, reason);
+    std::optional<SmallDisk> small;
+    if (disk) {
+        small.emplace(m_dir->path(), 64 * 1024);
+        if (!small->mounted())
+            QSKIP(qPrintable(small->why()));
+    }
+    SettingsStore store("FolivoView");
+    const auto writeAll = [&](const QString& value, QString* error) {
+        SettingsStore::Batch batch;
+        for (int i = 0; i < 197; ++i)
+            store.write(QString("Spaltenbreite%1").arg(i), value.arg(i));
+        return batch.commit(error);
+    };
+    QString error;
+    QVERIFY2(writeAll("%1", &error), qPrintable(error));
+    const QByteArray before = contents(store.fileName());
+    QVERIFY(before.contains("Spaltenbreite196=196"));
+
+    const QString moved = QStringLiteral("Breite nach dem Verschieben des Fensters: %1 Twips");
+    bool written = true;
+    bool single = true;
+    QString singleError;
+    if (disk) {
+        QVERIFY(small->fillLeaving(4096));
+        written = writeAll(moved, &error);
+        single = store.write("WindowState", "2");
+        singleError = store.lastError();
+    } else {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.set());
+        written = writeAll(moved, &error);
+        single = store.write("WindowState", "2");
+        singleError = store.lastError();
+    }
+    QVERIFY(!written);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(!error.contains("Kein Schreibzugriff"), qPrintable(error));
+    QVERIFY2(error.contains(QFileInfo(store.fileName()).fileName()), qPrintable(error));
+    QVERIFY(!single);
+    QVERIFY2(singleError.contains(reason), qPrintable(singleError));
+    // The file is as it was, and nothing half-written lies beside it.
+    QCOMPARE(contents(store.fileName()), before);
+    QCOMPARE(QDir(m_dir->path()).entryList({"*FolivoView*"}, QDir::Files | QDir::Hidden),
+             QStringList{"FolivoView.ini"});
+
+    // With room again, the next write brings everything that waited.
+    if (disk)
+        small->makeRoom();
+    QVERIFY2(store.write("Form1Left", "120"), qPrintable(store.lastError()));
+    QSettings raw(store.fileName(), QSettings::IniFormat);
+    QCOMPARE(raw.value("Options/Spaltenbreite196").toString(), moved.arg(196));
+    QCOMPARE(raw.value("Options/WindowState").toString(), QString("2"));
+    QCOMPARE(raw.value("Options/Form1Left").toString(), QString("120"));
+}
+
+void TstSettingsStore::readOnlyFileInABatch() {
+    SettingsStore store("FolivoView");
+    QVERIFY(store.write("WindowState", "0"));
+    const QByteArray before = contents(store.fileName());
+    {
+        // Made read-only while the batch gathers its changes: the batch's end says so.
+        SettingsStore::Batch batch;
+        QVERIFY(store.write("Form1Left", "120"));
+        QVERIFY(QFile::setPermissions(store.fileName(), QFile::ReadOwner | QFile::ReadGroup));
+        QString error;
+        QVERIFY(!batch.commit(&error));
+        QVERIFY2(error.contains("schreibgeschützt"), qPrintable(error));
+        QVERIFY2(error.contains(QFileInfo(store.fileName()).fileName()), qPrintable(error));
+    }
+    QCOMPARE(contents(store.fileName()), before);
+    {
+        // Read-only already: the write inside the batch fails at once, and so does the batch.
+        SettingsStore::Batch batch;
+        QVERIFY(!store.write("Form1Top", "60"));
+        QVERIFY2(store.lastError().contains("schreibgeschützt"), qPrintable(store.lastError()));
+        QString error;
+        QVERIFY(!batch.commit(&error));
+        QVERIFY2(error.contains("schreibgeschützt"), qPrintable(error));
+    }
+    // The next batch starts clean.
+    QVERIFY(QFile::setPermissions(store.fileName(), QFile::ReadOwner | QFile::WriteOwner));
+    {
+        SettingsStore::Batch batch;
+        QVERIFY(store.write("Form1Top", "60"));
+        QString error;
+        QVERIFY2(batch.commit(&error), qPrintable(error));
+    }
+    QCOMPARE(SettingsStore("FolivoView").read("Form1Top"), QString("60"));
+}
+
+void TstSettingsStore::linkIsNotReplaced_data() {
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to a file outside") << false;
+    QTest::newRow("dangling link") << true;
+}
+
+void TstSettingsStore::linkIsNotReplaced() {
+    QFETCH(bool, dangling);
+    QTemporaryDir outside;
+    const QString pointee = outside.filePath("fremd.ini");
+    const QByteArray foreign = "[Options]\nBuchPfad=/fremd/Buch.mdb\n";
+    if (!dangling)
+        writeFile(pointee, foreign);
+    SettingsStore store("FolivoView");
+    QVERIFY(QFile::link(pointee, store.fileName()));
+    QVERIFY(!store.write("BuchPfad", "/eigen/Buch.mdb"));
+    QVERIFY2(store.lastError().contains("Verknüpfung"), qPrintable(store.lastError()));
+    QVERIFY(QFileInfo(store.fileName()).isSymLink());
+    QCOMPARE(QFileInfo::exists(pointee), !dangling);
+    if (!dangling)
+        QCOMPARE(contents(pointee), foreign);
+}
+
+void TstSettingsStore::handEditedFileSurvivesAWrite() {
+    // What QSettings reads of a file written by hand or by an earlier version reads the same after
+    // this program has written a key to it.
+    SettingsStore store("FolivoView");
+    writeFile(store.fileName(), "[General]\nOben=1\n"
+                                "[Options]\nListe=a, b, \"c;d\"\nProzent%25=50\nAt=@@Zeichen\n"
+                                "Leer=\nRand=\" x \"\n"
+                                "[Andere]\nTief\\Schluessel=Wert mit \\\"Zitat\\\"\n");
+    QSettings rawBefore(store.fileName(), QSettings::IniFormat);
+    QMap<QString, QVariant> expected;
+    for (const QString& key : rawBefore.allKeys())
+        expected.insert(key, rawBefore.value(key));
+    QCOMPARE(expected.size(), 7);
+    QVERIFY2(store.write("Neu", "ja"), qPrintable(store.lastError()));
+    expected.insert("Options/Neu", "ja");
+    QFile::remove(store.fileName() + ".kopie");
+    QVERIFY(QFile::copy(store.fileName(), store.fileName() + ".kopie")); // unseen by QSettings' cache
+    QSettings raw(store.fileName() + ".kopie", QSettings::IniFormat);
+    QMap<QString, QVariant> after;
+    for (const QString& key : raw.allKeys())
+        after.insert(key, raw.value(key));
+    QCOMPARE(after, expected);
 }
 
 QTEST_GUILESS_MAIN(TstSettingsStore)

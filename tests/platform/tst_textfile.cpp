@@ -1,10 +1,19 @@
+#include "../fixtures/SmallDisk.h"
 #include "../fixtures/UnusualFiles.h"
+#include "platform/DurableFile.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -23,6 +32,11 @@ private slots:
     void writerKeepsWindowsTextUnlessNeeded();
     void readFileBytesCapsWhatIsRead();
     void readFileHeadCutsAndRefuses();
+    void writerReplacesOnlyRegularFiles_data();
+    void writerReplacesOnlyRegularFiles();
+    void replaceFileLeavesLinksAlone();
+    void writerKeepsTheOldFileWhenTheDiskFills_data();
+    void writerKeepsTheOldFileWhenTheDiskFills();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) {
@@ -187,6 +201,166 @@ void TstTextFile::readFileHeadCutsAndRefuses() {
     }
     QVERIFY(!readFileHead(m_dir.filePath("fehlt.txt"), 4, &bytes, &error));
     QVERIFY(error.contains("nicht gefunden"));
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What stands at a path, without following a link.
+QString kindAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("nichts");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("Verknüpfung");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("FIFO");
+    if (S_ISCHR(st.st_mode))
+        return QStringLiteral("Gerät");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("Ordner");
+    return QStringLiteral("Datei");
+}
+
+// The names in a folder: a write that failed leaves no half-written file behind.
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+void TstTextFile::writerReplacesOnlyRegularFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a file outside") << "link to file";
+    QTest::newRow("dangling link") << "dangling link";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a character device") << "link to device";
+    QTest::newRow("folder") << "folder";
+}
+
+void TstTextFile::writerReplacesOnlyRegularFiles() {
+    // Whatever the thing is, it stays what it was, and so does whatever it points to.
+    QFETCH(QString, kind);
+    QTemporaryDir here, outside;
+    const QString path = here.filePath("cdplayer.ini");
+    const QString pointee = outside.filePath("fremd.ini");
+    if (kind == "link to file") {
+        QFile f(pointee);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[fremd]\r\n") == 9);
+        f.close();
+        QVERIFY(QFile::link(pointee, path));
+    } else if (kind == "dangling link") {
+        QVERIFY(QFile::link(pointee, path));
+    } else if (kind == "link to fifo") {
+        QVERIFY(makeSpecialFile("fifo", pointee));
+        QVERIFY(QFile::link(pointee, path));
+    } else if (kind == "fifo") {
+        QVERIFY(makeSpecialFile("fifo", path));
+    } else if (kind == "link to device") {
+        // The null device's own numbers, made in the test's folder: the real one is never touched.
+        if (::mknod(QFile::encodeName(pointee).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs root");
+        QVERIFY(QFile::link(pointee, path));
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+    const QString kindBefore = kindAt(path);
+    const QString pointeeBefore = kindAt(pointee);
+    const QByteArray pointeeBytes = pointeeBefore == "Datei" ? bytesOf(pointee) : QByteArray();
+    const QStringList namesBefore = namesIn(here.path());
+
+    QString error;
+    QVERIFY(!writeTextFile(path, {"[Titel]", "1=Abbey Road"}, &error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    QVERIFY2(error.contains("nicht ersetzt"), qPrintable(error));
+    QCOMPARE(kindAt(path), kindBefore);
+    QCOMPARE(kindAt(pointee), pointeeBefore);
+    if (pointeeBefore == "Datei")
+        QCOMPARE(bytesOf(pointee), pointeeBytes);
+    QCOMPARE(namesIn(here.path()), namesBefore);
+}
+
+void TstTextFile::replaceFileLeavesLinksAlone() {
+    // A finished file (a converted database, a phrase list) takes the place of a regular file only.
+    QTemporaryDir here, outside;
+    const QString finished = here.filePath("fertig.neu");
+    const QString pointee = outside.filePath("fremd.mdb");
+    const QString target = here.filePath("Buch.mdb");
+    QFile f(finished);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("neu") == 3);
+    f.close();
+    QFile g(pointee);
+    QVERIFY(g.open(QIODevice::WriteOnly) && g.write("fremd") == 5);
+    g.close();
+    QVERIFY(QFile::link(pointee, target));
+    errno = 0;
+    QVERIFY(!replaceFile(finished, target));
+    QCOMPARE(errno, EEXIST);
+    QCOMPARE(kindAt(target), QString("Verknüpfung"));
+    QCOMPARE(bytesOf(pointee), QByteArray("fremd"));
+    QVERIFY(QFile::exists(finished));
+    // In place of a regular file, or where nothing is, it goes.
+    QVERIFY(QFile::remove(target));
+    QVERIFY(replaceFile(finished, target));
+    QCOMPARE(bytesOf(target), QByteArray("neu"));
+    QCOMPARE(kindAt(target), QString("Datei"));
+}
+
+void TstTextFile::writerKeepsTheOldFileWhenTheDiskFills_data() {
+    QTest::addColumn<bool>("disk"); // a real small file system, else a limit on file sizes
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << true << "Der Datenträger ist voll.";
+    QTest::newRow("file size limit") << false << "größer, als hier erlaubt";
+}
+
+void TstTextFile::writerKeepsTheOldFileWhenTheDiskFills() {
+    QFETCH(bool, disk);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    std::optional<SmallDisk> small;
+    if (disk) {
+        small.emplace(dir.path(), 64 * 1024);
+        if (!small->mounted())
+            QSKIP(qPrintable(small->why()));
+    }
+    const QString path = dir.filePath("Titel.ini");
+    QStringList old;
+    for (int i = 0; i < 40; ++i)
+        old << QStringLiteral("%1=Alter Titel").arg(i);
+    QString error;
+    QVERIFY2(writeTextFile(path, old, &error), qPrintable(error));
+    const QByteArray before = bytesOf(path);
+    QStringList longer;
+    for (int i = 0; i < 400; ++i)
+        longer << QStringLiteral("%1=Ein neuer, deutlich längerer Titel für diese Platte").arg(i);
+    QVERIFY(encodeTextLines(longer).size() > 16 * 1024);
+
+    bool written = true;
+    if (disk) {
+        QVERIFY(small->fillLeaving(4096));
+        written = writeTextFile(path, longer, &error);
+    } else {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.set());
+        written = writeTextFile(path, longer, &error);
+    }
+    QVERIFY(!written);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(readTextFile(path).lines, old);
+    QCOMPARE(namesIn(dir.path()).filter("Titel"), QStringList{"Titel.ini"});
+
+    // With room again the same write goes through.
+    if (disk)
+        small->makeRoom();
+    QVERIFY2(writeTextFile(path, longer, &error), qPrintable(error));
+    QCOMPARE(readTextFile(path).lines, longer);
 }
 
 QTEST_GUILESS_MAIN(TstTextFile)
