@@ -167,7 +167,7 @@ bool writeSortKeys(Database& db, const std::vector<qint64>* only, qint64 total,
     int threads = forTests > 0 ? forTests : std::min(kMostThreads, QThread::idealThreadCount());
     if (total <= kBatchRows)
         threads = 1;
-    // One thread makes the keys here, between the reads and the writes.
+    // With one thread the keys are made here, between the reads and the writes.
     KeyMakers makers(threads > 1 ? threads : 0);
     // Enough batches under way that every thread has the next one while the connection writes.
     const size_t underWay = size_t(std::max(1, 2 * threads));
