@@ -229,6 +229,8 @@ int main(int argc, char** argv) {
             "calls a run\n",
             bench::median(times), *std::min_element(times.begin(), times.end()),
             *std::max_element(times.begin(), times.end()), bench::median(cpu), runs, calls / runs);
+        if (args.contains(QStringLiteral("--no-shell")))
+            continue;
         std::printf("sqlite3 shell, scan and sort (select * order by Autor, Titel): %.0f ms\n",
                     bench::shellMs(plain, QStringLiteral("select * from Buch order by Autor, Titel"), false));
         // The engine's own part of the work: the same columns, writes and indexes, with the texts'

@@ -17,8 +17,9 @@ namespace data {
 
 namespace {
 
-// Rows a batch holds: small enough that a few batches per thread stay a few megabytes.
-constexpr int kBatchRows = 4096;
+// Rows a batch holds: the batches under way stay a few megabytes and span few enough pages that
+// the engine mostly still holds them when it writes their rows.
+constexpr int kBatchRows = 1024;
 constexpr int kMostThreads = 8;
 // Progress is told about as often as the earlier statements of 20,000 rows told it.
 constexpr qint64 kProgressEvery = 20000;
