@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/SortKeyWriter.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -136,15 +137,6 @@ State cachedState(Database& db) {
     return State(db.sortKeyStateCache());
 }
 
-// "SortAutor = german_sort_key(<prefix>"Autor"), ..."
-QString keyAssignments(const QString& prefix) {
-    QStringList sets;
-    for (const QString& c : sortKeyedColumns())
-        sets << QStringLiteral("%1 = german_sort_key(%2%3)")
-                    .arg(quotedIdentifier(sortKeyColumn(c)), prefix, quotedIdentifier(c));
-    return sets.join(QStringLiteral(", "));
-}
-
 bool run(Database& db, const QString& sql, const QVariantList& params = {}) {
     Query q(db, sql, params, true);
     if (!q.isValid())
@@ -196,32 +188,76 @@ bool inTransaction(Database& db, const std::function<bool()>& work) {
     return ok;
 }
 
-// Makes the keys that are missing, some thousand rows a statement.
+// Keying rewrites every row it keys: while it runs, a page cache of some tens of megabytes spares
+// the engine a sync of its journal each time a few megabytes of changed pages must go to the file,
+// and lets it sort the new indexes in memory.
+class RoomyCache {
+public:
+    explicit RoomyCache(Database& db)
+        : m_db(db.handle()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA main.cache_size", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            m_was = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        // Positive: pages, negative: kibibytes.
+        m_raised = m_was != 0 && (m_was < 0 ? -m_was < kKiB : m_was * 4 < kKiB);
+        if (m_raised)
+            set(-kKiB);
+    }
+    ~RoomyCache() {
+        if (m_raised)
+            set(m_was);
+    }
+    RoomyCache(const RoomyCache&) = delete;
+    RoomyCache& operator=(const RoomyCache&) = delete;
+
+private:
+    static constexpr qint64 kKiB = 64 * 1024;
+    void set(qint64 value) {
+        sqlite3_exec(m_db, QByteArray("PRAGMA main.cache_size = " + QByteArray::number(value)).constData(),
+                     nullptr, nullptr, nullptr);
+    }
+    sqlite3* m_db;
+    qint64 m_was = 0;
+    bool m_raised = false;
+};
+
+// Makes the keys that are missing.
 bool makeMissingKeys(Database& db, const SortKeyProgress& progress) {
-    const qint64 total = missingKeys(db, -1);
-    if (total <= 0)
-        return total == 0;
+    const qint64 missing = missingKeys(db, 1);
+    if (missing <= 0)
+        return missing == 0;
     // A reader stepping the key index must not see it change under it.
     db.finishOpenReaders();
+    const RoomyCache cache(db);
     return inTransaction(db, [&] {
-        return withoutTriggers(db, [&] {
-            const qint64 step = 20000;
-            for (qint64 done = 0; done < total; done += step) {
-                if (!run(db, QStringLiteral(
-                                 "UPDATE \"Buch\" SET %1 WHERE rowid IN (SELECT rowid FROM \"Buch\" INDEXED "
-                                 "BY %2 WHERE %3 LIMIT %4)")
-                                 .arg(keyAssignments({}), quotedIdentifier(kMissingIndex), kMissing)
-                                 .arg(step)))
-                    return false;
-                if (progress && total > step)
-                    progress(qMin(total, done + step), total);
-            }
-            return true;
-        });
+        std::vector<qint64> rowids;
+        {
+            Query q(db,
+                    QStringLiteral("SELECT rowid FROM \"Buch\" INDEXED BY %1 WHERE %2")
+                        .arg(quotedIdentifier(kMissingIndex), kMissing),
+                    {}, true);
+            while (q.next())
+                rowids.push_back(q.int64(0));
+            if (q.failed())
+                return false;
+        }
+        std::sort(rowids.begin(), rowids.end());
+        return withoutTriggers(db,
+                               [&] { return writeSortKeys(db, &rowids, qint64(rowids.size()), progress); });
     });
 }
 
 } // namespace
+
+void germanSortKeyInto(const char16_t* text, int length, std::vector<uint8_t>& out) {
+    if (!collator()) {
+        out.clear();
+        return;
+    }
+    keyOf(reinterpret_cast<const UChar*>(text), length, out);
+}
 
 QByteArray germanSortKey(const QString& text) {
     if (!collator())
@@ -296,6 +332,7 @@ bool ensureSortKeys(Database& db, const SortKeyProgress& progress) {
             progress(1, 1);
         return ok;
     }
+    const RoomyCache cache(db);
     const bool ok = inTransaction(db, [&] {
         bool ok = true;
         const QStringList cols = allColumns(db);
@@ -308,27 +345,8 @@ bool ensureSortKeys(Database& db, const SortKeyProgress& progress) {
             ok = ok && run(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quotedIdentifier(t)));
         // Every key anew: those of another collation version or of a former trigger are not trusted.
         ok = ok && withoutTriggers(db, [&] {
-                 // Rows are keyed in runs of rowids, so a big catalogue shows how far it has come.
-                 Query range(db, QStringLiteral("SELECT min(rowid), max(rowid), count(*) FROM \"Buch\""), {},
-                             true);
-                 qint64 lo = 0, hi = -1, total = 0;
-                 if (range.next()) {
-                     lo = range.int64(0);
-                     hi = range.int64(1);
-                     total = range.int64(2);
-                 }
-                 const qint64 span = hi - lo + 1;
-                 const qint64 step = 20000;
-                 for (qint64 from = lo; from <= hi; from += step) {
-                     if (!run(db,
-                              QStringLiteral("UPDATE \"Buch\" SET %1 WHERE rowid >= ? AND rowid < ?")
-                                  .arg(keyAssignments({})),
-                              {from, from + step}))
-                         return false;
-                     if (progress && span > 0)
-                         progress(qMin(total, total * (from + step - lo) / span), total);
-                 }
-                 return true;
+                 Query count(db, QStringLiteral("SELECT count(*) FROM \"Buch\""), {}, true);
+                 return count.next() && writeSortKeys(db, nullptr, count.int64(0), progress);
              });
         const QString cleared =
             QStringLiteral("BEGIN UPDATE \"Buch\" SET \"SortAutor\" = NULL, \"SortTitel\" = "

@@ -5,6 +5,7 @@
 #include "data/JetSql.h"
 #include "data/Recordset.h"
 #include "data/Schema.h"
+#include "data/SortKeyWriter.h"
 #include "data/SortKeys.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace data;
 
@@ -143,6 +145,9 @@ private slots:
     void catalogueWithoutKeys();
     void otherProgramsWrite();
     void formerTriggersReplaced();
+    void keysOfThreadsAsOfOne_data();
+    void keysOfThreadsAsOfOne();
+    void keyingFailsAsAWhole();
 
 private:
     QString catalogue(const QString& name, const QStringList& authors, bool keys = true);
@@ -482,6 +487,137 @@ void TestSortKeys::formerTriggersReplaced() {
         return;
     QCOMPARE(runShell(path, "insert into Buch (Autor, Titel) values ('Ärmel', 'neu');"), QString());
     verifyProgramOrder(path, false, n + 1);
+}
+
+namespace {
+
+// A catalogue without keys of more rows than the key threads take at once: rowids with gaps,
+// below zero and at the top of the range, Null and empty names, umlauts and names the collation
+// holds equal, and cells that are no clean text.
+QString manyNamesWithoutKeys(const QString& path) {
+    QFile::remove(path);
+    Database db;
+    if (!db.open(path, Database::Mode::Create) ||
+        !db.execute("CREATE TABLE Buch (" + BuchSpalten().join(" TEXT, ") + " TEXT, Bild BLOB)"))
+        return {};
+    db.beginTransaction();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db.handle(), "INSERT INTO Buch (rowid, Autor, Titel) VALUES (?, ?, ?)", -1, &st,
+                       nullptr);
+    const QStringList& names = germanNames();
+    auto bindText = [&](int at, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    };
+    for (qint64 i = 0; i < 20000; ++i) {
+        const qint64 rowid = i < 3 ? (i == 0 ? LLONG_MIN : -i) : (i == 3 ? LLONG_MAX : i * 3 + i % 7);
+        sqlite3_bind_int64(st, 1, rowid);
+        if (i % 11 == 5)
+            sqlite3_bind_null(st, 2);
+        else
+            bindText(2, names[int(i % names.size())]);
+        if (i % 13 == 6)
+            sqlite3_bind_null(st, 3);
+        else
+            bindText(3, names[int((i / 5) % names.size())] + QStringLiteral(" Band %1").arg(i % 4));
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    db.execute("UPDATE Buch SET Autor = x'c3c3283f', Titel = 1984 WHERE rowid = 25");
+    db.execute("UPDATE Buch SET Autor = CAST(x'4dc3bc6c6cff' AS TEXT), Titel = 2.5 WHERE rowid = 33");
+    db.commit();
+    return path;
+}
+
+// Every row's keys, and how many differ from what the engine's own function makes of the text.
+QStringList keysOf(const QString& path, qint64* unlikeTheFunction) {
+    Database db;
+    if (!db.open(path, Database::Mode::ReadOnly))
+        return {};
+    QStringList out;
+    Query q(db, "SELECT rowid, hex(SortAutor), hex(SortTitel), typeof(SortAutor) FROM Buch ORDER BY rowid",
+            {}, true);
+    while (q.next())
+        out << q.text(0) + u'|' + q.text(1) + u'|' + q.text(2) + u'|' + q.text(3);
+    *unlikeTheFunction =
+        db.scalar("SELECT count(*) FROM Buch WHERE SortAutor IS NOT german_sort_key(Autor) OR "
+                  "SortTitel IS NOT german_sort_key(Titel)")
+            .toLongLong();
+    return out;
+}
+
+} // namespace
+
+void TestSortKeys::keysOfThreadsAsOfOne_data() {
+    QTest::addColumn<bool>("someMissing");
+    QTest::newRow("a catalogue without keys") << false;
+    QTest::newRow("keys missing in a keyed catalogue") << true;
+}
+
+// The keys made by several threads are byte for byte those of one thread.
+void TestSortKeys::keysOfThreadsAsOfOne() {
+    QFETCH(bool, someMissing);
+    const QString plain = manyNamesWithoutKeys(m_dir.filePath("threads.mdb"));
+    QVERIFY(!plain.isEmpty());
+    if (someMissing) {
+        Database db;
+        QVERIFY(db.open(plain));
+        QVERIFY(ensureSortKeys(db));
+        // another program changes two rows of three: the triggers clear their keys
+        QVERIFY(db.execute("UPDATE Buch SET Autor = Autor WHERE rowid % 3 <> 0"));
+        QVERIFY(sortKeysMissing(db));
+    }
+    QStringList keys[2];
+    for (int threads : {1, 4}) {
+        const QString path = m_dir.filePath(QStringLiteral("threads_%1.mdb").arg(threads));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(plain, path));
+        setSortKeyThreadsForTests(threads);
+        QList<qint64> told;
+        {
+            Database db;
+            QVERIFY(db.open(path));
+            QVERIFY2(ensureSortKeys(db, [&](qint64 done, qint64 total) { told << done * 100 / total; }),
+                     qPrintable(db.lastError().text()));
+            QVERIFY(!sortKeysMissing(db));
+        }
+        setSortKeyThreadsForTests(0);
+        QVERIFY(!told.isEmpty());
+        QVERIFY(std::is_sorted(told.begin(), told.end()));
+        QCOMPARE(told.last(), 100);
+        qint64 unlike = -1;
+        keys[threads > 1] = keysOf(path, &unlike);
+        QCOMPARE(unlike, 0);
+    }
+    QCOMPARE(keys[0].size(), 20000);
+    QCOMPARE(keys[1], keys[0]);
+    // Null names have no key, empty ones have an empty one
+    QCOMPARE(keys[0].filter(QRegularExpression(QStringLiteral("\\|null$"))).size(), 1818);
+    Database db;
+    QVERIFY(db.open(m_dir.filePath("threads_4.mdb"), Database::Mode::ReadOnly));
+    QVERIFY(db.scalar("SELECT count(*) FROM Buch WHERE Autor = '' AND typeof(SortAutor) = 'blob'").toInt() >
+            100);
+}
+
+// A write failing while the threads make keys leaves the catalogue as it was.
+void TestSortKeys::keyingFailsAsAWhole() {
+    const QString path = manyNamesWithoutKeys(m_dir.filePath("full.mdb"));
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = fileHash(path);
+    setSortKeyThreadsForTests(4);
+    {
+        Database db;
+        QVERIFY(db.open(path));
+        Database::setFailWritesAfterForTests(QFileInfo(path).size() / 2);
+        QVERIFY(!ensureSortKeys(db));
+        Database::setFailWritesAfterForTests(-1);
+        QVERIFY(db.lastError().isError());
+        QVERIFY(!db.inTransaction());
+        QVERIFY(sortKeysMissing(db));
+    }
+    setSortKeyThreadsForTests(0);
+    QCOMPARE(fileHash(path), before);
 }
 
 QTEST_GUILESS_MAIN(TestSortKeys)
