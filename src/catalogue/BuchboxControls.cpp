@@ -371,6 +371,7 @@ void Buchbox::buildControls() {
     // Letter row, search box and grid.
     chkTabelle = new QCheckBox(client);
     chkTabelle->setObjectName("chkTabelle");
+    chkTabelle->setToolTip(QStringLiteral(" Für jeden Buchstaben A-Z, eine eigene Tabelle anzeigen "));
     for (int i = 0; i < 26; ++i) {
         ButtonAlpabeth[i] = new QPushButton(QString(QChar('A' + i)), client);
         ButtonAlpabeth[i]->setObjectName(QStringLiteral("ButtonAlpabeth%1").arg(i));

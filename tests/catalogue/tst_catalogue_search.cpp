@@ -216,6 +216,8 @@ private slots:
 
     void letterButtons() {
         open(kBooks);
+        QCOMPARE(w().chkTabelle->toolTip(),
+                 QString(" Für jeden Buchstaben A-Z, eine eigene Tabelle anzeigen "));
         // Table mode: the books whose author begins with the letter, in either case.
         w().chkTabelle->click();
         QCOMPARE(fx->setting("TopRow"), QString("1"));
