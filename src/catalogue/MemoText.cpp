@@ -38,6 +38,33 @@ QString memoCellText(const QString& cell) {
     return line;
 }
 
+bool shownMemoUtf8(QByteArrayView stored, QByteArray* out) {
+    const int kind = richtext::rtfByTextRule(stored);
+    if (kind < 0)
+        return false;
+    if (kind == 0) {
+        *out += stored;
+        return true;
+    }
+    if (stored.contains(QByteArrayView("\\trowd")) || stored.contains(QByteArrayView("\\field")))
+        return false;
+    QByteArray plain;
+    if (!richtext::rtfPlainTextUtf8(stored, &plain))
+        return false;
+    out->reserve(out->size() + plain.size());
+    for (const char ch : std::as_const(plain)) {
+        if (ch == '\t' || ch == '\r')
+            out->append(' ');
+        else if (ch != '\b' && ch != '\n')
+            out->append(ch);
+    }
+    return true;
+}
+
+QString shownCellText(const QString& field, const QString& stored) {
+    return isMemoColumn(field) && richtext::looksLikeRtf(stored) ? memoCellText(stored) : stored;
+}
+
 bool isMemoColumn(const QString& field) {
     for (const viewer::PaneColumn& p : viewer::buchPaneSpalten()) {
         if (field.compare(QLatin1String(p.column), Qt::CaseInsensitive) == 0)
