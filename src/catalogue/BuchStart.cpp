@@ -1,6 +1,8 @@
 #include "catalogue/BuchStart.h"
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
+#include "catalogue/CommandSurface.h"
+#include "catalogue/CoverStrip.h"
 
 #include "data/Database.h"
 #include "kit/Helpers.h"
@@ -120,6 +122,8 @@ void BuchStart::FormLoad() {
     if (s.read(QStringLiteral("CoverAktualisierung"), QStringLiteral("True")) == QLatin1String("True")) {
         m_window.mnuCoverAktualisierungEinAus->setChecked(true);
         m_window.CoverFolgen = true;
+        // The record was shown before the strip's list was read: the strip catches up with it.
+        m_window.commands().strip().showAfterStart();
     } else {
         m_window.mnuCoverAktualisierungEinAus->setChecked(false);
         m_window.CoverFolgen = false;
