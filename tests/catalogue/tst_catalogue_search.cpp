@@ -292,6 +292,8 @@ private slots:
     void newTableShowsTheBookInTheFields() {
         QFETCH(QString, how);
         open(manyBooks());
+        // Only a window on the screen keeps its scroll position through a new table.
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
         QTableView* view = w().MSFlexGrid1;
         grid().setRow(280);
         view->scrollTo(view->model()->index(279, 0), QAbstractItemView::PositionAtTop);

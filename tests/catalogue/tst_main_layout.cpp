@@ -152,6 +152,24 @@ void collectFaults(const QWidget* container, QStringList& faults) {
                 faults << "overlap: " + shown(controls[i]) + " / " + shown(controls[j]);
 }
 
+// Whether the tip window's owner was on the screen when the tip came up: shown before its owner,
+// the owner comes up over it.
+class TipShowWatch : public QObject {
+public:
+    int tipShown = 0;
+    bool ownerShownFirst = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* tip = qobject_cast<catalogue::Tipbox*>(watched)) {
+                ++tipShown;
+                ownerShownFirst = tip->parentWidget() && tip->parentWidget()->window()->isVisible();
+            }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMainLayout : public QObject {
@@ -210,7 +228,10 @@ private slots:
         QVERIFY(tips.open(QIODevice::WriteOnly));
         tips.write("Ein Tipp\r\n");
         tips.close();
+        TipShowWatch shownOver;
+        qApp->installEventFilter(&shownOver);
         ShownViewer viewer(fx.makeCatalogue(fx.root() + "f.mdb", {}));
+        qApp->removeEventFilter(&shownOver);
         Buchbox& w = *viewer.window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         catalogue::Tipbox* tip = w.findChild<catalogue::Tipbox*>();
@@ -218,6 +239,9 @@ private slots:
         QTRY_VERIFY(tip->isVisible());
         QVERIFY(tip->windowHandle());
         QCOMPARE(tip->windowHandle()->transientParent(), w.windowHandle());
+        // It came up once the main window was there, so it stands above it, not behind it.
+        QCOMPARE(shownOver.tipShown, 1);
+        QVERIFY(shownOver.ownerShownFirst);
         const QRect area = w.screen()->availableGeometry();
         QVERIFY(w.frameGeometry().top() < w.geometry().top()); // the platform draws a frame
         QTRY_VERIFY2(
