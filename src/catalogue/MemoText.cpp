@@ -46,18 +46,20 @@ bool shownMemoUtf8(QByteArrayView stored, QByteArray* out) {
         *out += stored;
         return true;
     }
-    if (stored.contains(QByteArrayView("\\trowd")) || stored.contains(QByteArrayView("\\field")))
+    const qsizetype start = out->size();
+    if (!richtext::rtfPlainTextUtf8(stored, out))
         return false;
-    QByteArray plain;
-    if (!richtext::rtfPlainTextUtf8(stored, &plain))
-        return false;
-    out->reserve(out->size() + plain.size());
-    for (const char ch : std::as_const(plain)) {
+    // One line, in place: backspaces and line feeds go, tabs and returns become blanks.
+    char* text = out->data();
+    qsizetype kept = start;
+    for (qsizetype i = start; i < out->size(); ++i) {
+        const char ch = text[i];
         if (ch == '\t' || ch == '\r')
-            out->append(' ');
+            text[kept++] = ' ';
         else if (ch != '\b' && ch != '\n')
-            out->append(ch);
+            text[kept++] = ch;
     }
+    out->truncate(kept);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace richtext {
 
@@ -270,16 +271,18 @@ int rtfByTextRule(QByteArrayView utf8) {
 
 // Step for step the reading of rtfPlainText(), over bytes. Where a step would read a character
 // outside ASCII in a way the bytes cannot follow, it gives up and the string form is used.
-bool rtfPlainTextUtf8(QByteArrayView rtf, QByteArray* result) {
-    const int kind = rtfByTextRule(rtf);
-    if (kind < 0)
-        return false;
-    if (kind == 0) {
-        *result += rtf;
-        return true;
-    }
-    QByteArray out;
-    out.reserve(rtf.size() / 2);
+namespace {
+
+// Whether "\\trowd" or "\\field" begins at the backslash before `at`: needsFullReader() of the
+// string form, found where the scan meets every backslash.
+bool fullReaderWordAt(const char* p, qsizetype at, qsizetype n) {
+    const auto is = [&](const char* word) { return n - at >= 5 && std::memcmp(p + at, word, 5) == 0; };
+    return at < n && (p[at] == 't' || p[at] == 'f') && (is("trowd") || is("field"));
+}
+
+// The text of RTF appended to `out`; false where the string form must read it (also where it
+// needs the full reader).
+bool appendRtfText(QByteArrayView rtf, QByteArray& out) {
     struct Group {
         bool skip = false;
         int uc = 1;
@@ -320,6 +323,16 @@ bool rtfPlainTextUtf8(QByteArrayView rtf, QByteArray* result) {
             continue;
         }
         if (c != '\\') {
+            if (pendingSkip == 0) {
+                // A run of text, whole characters of any length, in one step.
+                qsizetype j = i + 1;
+                while (j < n && p[j] != '{' && p[j] != '}' && p[j] != '\\' && p[j] != '\r' && p[j] != '\n')
+                    ++j;
+                if (!groups.last().skip)
+                    out.append(p + i, j - i);
+                i = j;
+                continue;
+            }
             const auto b = static_cast<unsigned char>(c);
             if (b < 0x80) {
                 putChar(b);
@@ -336,6 +349,8 @@ bool rtfPlainTextUtf8(QByteArrayView rtf, QByteArray* result) {
             continue;
         }
         ++i;
+        if (fullReaderWordAt(p, i, n))
+            return false;
         if (i >= n)
             break;
         const char s = p[i];
@@ -345,6 +360,10 @@ bool rtfPlainTextUtf8(QByteArrayView rtf, QByteArray* result) {
             ++i;
             switch (s) {
             case '\\':
+                if (fullReaderWordAt(p, i, n))
+                    return false;
+                putChar(char32_t(s));
+                break;
             case '{':
             case '}':
                 putChar(char32_t(s));
@@ -401,12 +420,13 @@ bool rtfPlainTextUtf8(QByteArrayView rtf, QByteArray* result) {
         }
         if (i < n && p[i] == ' ')
             ++i;
-        if (starred || skippedDestination(QLatin1String(word.data(), word.size()))) {
+        // Every skipped destination's name has four letters or more.
+        if (starred || (word.size() >= 4 && skippedDestination(QLatin1String(word.data(), word.size())))) {
             groups.last().skip = true;
             starred = false;
             continue;
         }
-        if (groups.last().skip)
+        if (groups.last().skip || word.size() < 1 || word.size() > 9)
             continue;
         if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
             out += "\r\n";
@@ -436,9 +456,27 @@ bool rtfPlainTextUtf8(QByteArrayView rtf, QByteArray* result) {
             appendUtf8(0x201D, &out);
         }
     }
-    if (out.endsWith("\r\n"))
-        out.chop(2);
-    *result += out;
+    return true;
+}
+
+} // namespace
+
+bool rtfPlainTextUtf8(QByteArrayView rtf, QByteArray* result) {
+    const int kind = rtfByTextRule(rtf);
+    if (kind < 0)
+        return false;
+    if (kind == 0) {
+        *result += rtf;
+        return true;
+    }
+    // Straight into the caller's buffer: a scan over a table makes no string per cell.
+    const qsizetype start = result->size();
+    if (!appendRtfText(rtf, *result)) {
+        result->truncate(start);
+        return false;
+    }
+    if (result->size() - start >= 2 && result->endsWith("\r\n"))
+        result->chop(2);
     return true;
 }
 

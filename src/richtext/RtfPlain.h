@@ -13,7 +13,8 @@ QString rtfPlainText(const QString& rtf);
 
 // rtfPlainText() of RTF held as UTF-8, appended to `out` as UTF-8, without a string per cell: for
 // scans over a whole table. False, with `out` as it was, where only the string form gives the same
-// text (an escape that ends in half a character, a letter outside ASCII after a backslash).
+// text (an escape that ends in half a character, a letter outside ASCII after a backslash), and
+// where needsFullReader() holds.
 bool rtfPlainTextUtf8(QByteArrayView rtf, QByteArray* out);
 
 // Whether UTF-8 bytes are RTF as looksLikeRtf() finds it of their text: 1 yes, 0 no, -1 where only

@@ -335,6 +335,10 @@ private slots:
             << QByteArray("{\\rtf1 \\abcdefghijklmnopqrstuvwxyzabcdefghij x\\fs99999999999 y}") << true;
         QTest::newRow("field needs the full reader")
             << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt y}}}") << false;
+        QTest::newRow("table needs the full reader")
+            << QByteArray("{\\rtf1 \\trowd\\cellx1000 a\\cell\\row}") << false;
+        QTest::newRow("escaped backslash before a table word")
+            << QByteArray("{\\rtf1 a\\\\trowd b}") << false;
         QTest::newRow("fallback outside ascii") << QByteArray("{\\rtf1\\u252\xc3\xbc}") << false;
         QTest::newRow("surrogate escape") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << false;
         QTest::newRow("bad hex") << QByteArray("{\\rtf1 a\\'zz b}") << false;
