@@ -157,7 +157,7 @@ Holds cellHolds(sqlite3_stmt* st, int i, const TermFinder& finder, bool memo, bo
         if (!memo || richtext::rtfByTextRule(QByteArrayView(p, n)) == 0)
             return finder.holdsUtf8(p, n) ? Holds::Yes : Holds::No;
         thread_local QByteArray shown;
-        shown.clear();
+        shown.resize(0); // keeps its room: no allocation per cell
         if (shownMemoUtf8(QByteArrayView(p, n), &shown))
             return finder.holdsUtf8(shown.constData(), shown.size()) ? Holds::Yes : Holds::No;
         if (!asString)
