@@ -280,6 +280,68 @@ bool fullReaderWordAt(const char* p, qsizetype at, qsizetype n) {
     return at < n && (p[at] == 't' || p[at] == 'f') && (is("trowd") || is("field"));
 }
 
+// Inside a destination that is skipped only its end counts, and what makes the string form read
+// the cell otherwise: the index of its closing brace (n when there is none), -1 to give up.
+// `starred` ends as the step-for-step reading would leave it.
+qsizetype endOfSkippedGroup(const char* p, qsizetype i, qsizetype n, bool& starred) {
+    int depth = 0;
+    while (i < n) {
+        const char c = p[i];
+        if (c == '{') {
+            ++depth;
+            starred = false;
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            if (depth == 0)
+                return i;
+            --depth;
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            ++i;
+            continue;
+        }
+        ++i;
+        if (fullReaderWordAt(p, i, n))
+            return -1;
+        if (i >= n)
+            return n;
+        const char s = p[i];
+        if (static_cast<unsigned char>(s) >= 0x80)
+            return -1;
+        if (!asciiLetter(s)) {
+            ++i;
+            if (s == '\\' && fullReaderWordAt(p, i, n))
+                return -1;
+            if (s == '*')
+                starred = true;
+            if (s == '\'') {
+                if (i + 2 > n || hexValue(p[i]) < 0 || hexValue(p[i + 1]) < 0)
+                    return -1;
+                i += 2;
+            }
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && asciiLetter(p[i]) && i - start < 32)
+            ++i;
+        if (i < n && static_cast<unsigned char>(p[i]) >= 0x80)
+            return -1;
+        if (i < n && (p[i] == '-' || asciiDigit(p[i]))) {
+            const qsizetype numStart = i++;
+            while (i < n && asciiDigit(p[i]) && i - numStart < 11)
+                ++i;
+            if (i < n && static_cast<unsigned char>(p[i]) >= 0x80)
+                return -1;
+        }
+        starred = false;
+    }
+    return n;
+}
+
 // The text of RTF appended to `out`; false where the string form must read it (also where it
 // needs the full reader).
 bool appendRtfText(QByteArrayView rtf, QByteArray& out) {
@@ -424,6 +486,12 @@ bool appendRtfText(QByteArrayView rtf, QByteArray& out) {
         if (starred || (word.size() >= 4 && skippedDestination(QLatin1String(word.data(), word.size())))) {
             groups.last().skip = true;
             starred = false;
+            if (pendingSkip == 0 && groups.size() > 1) {
+                const qsizetype end = endOfSkippedGroup(p, i, n, starred);
+                if (end < 0)
+                    return false;
+                i = end;
+            }
             continue;
         }
         if (groups.last().skip || word.size() < 1 || word.size() > 9)

@@ -335,6 +335,9 @@ private slots:
             << QByteArray("{\\rtf1 \\abcdefghijklmnopqrstuvwxyzabcdefghij x\\fs99999999999 y}") << true;
         QTest::newRow("field needs the full reader")
             << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt y}}}") << false;
+        QTest::newRow("skipped group with braces and a star")
+            << QByteArray("{\\rtf1 a{\\*\\foo x\\{y\\}{\\b z}\\'41\\*}\\b c{\\fonttbl{\\f0 A;}}d}") << true;
+        QTest::newRow("bad hex in a skipped group") << QByteArray("{\\rtf1 {\\fonttbl\\'zz}x}") << false;
         QTest::newRow("table needs the full reader")
             << QByteArray("{\\rtf1 \\trowd\\cellx1000 a\\cell\\row}") << false;
         QTest::newRow("escaped backslash before a table word")
