@@ -20,6 +20,10 @@ function(folivo_program name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     add_dependencies(${name} shipped_files)
+    # Started by every account of the machine, whatever the umask of the build.
+    add_custom_command(TARGET ${name} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -DTARGET=$<TARGET_FILE:${name}> -DBIN=${FOLIVO_BIN_DIR}
+                               -DEXECUTABLE=ON -P ${CMAKE_SOURCE_DIR}/cmake/ShipFile.cmake)
     set_property(GLOBAL APPEND PROPERTY FOLIVO_PROGRAMS ${name})
 endfunction()
 

@@ -1,6 +1,8 @@
 #include "catalogue/BuchStart.h"
 #include "catalogue/Buchbox.h"
 #include "catalogue/CatalogueBinding.h"
+#include "catalogue/CommandSurface.h"
+#include "catalogue/CoverStrip.h"
 
 #include "data/Database.h"
 #include "kit/Helpers.h"
@@ -37,9 +39,9 @@ BuchStart::BuchStart(Buchbox& window)
     : QObject(&window)
     , m_window(window) {}
 
-QString BuchStart::chooseDatabasePath() {
+QString BuchStart::chooseDatabasePath(QString* failure) {
     return viewer::DatabaseChoice::catalogue().choose(m_window.settings(), m_window.state().SpeicherPfad,
-                                                      m_window.state().StartDatei);
+                                                      m_window.state().StartDatei, failure);
 }
 
 bool BuchStart::convertIfOld(const QString& path) {
@@ -85,7 +87,8 @@ void BuchStart::FormLoad() {
         m_window.cboBewertungNoten->addItem(QString::number(i));
     m_window.cboBewertungNoten->setCurrentIndex(-1);
 
-    const QString p = chooseDatabasePath();
+    QString failure;
+    const QString p = chooseDatabasePath(&failure);
     st.DatenbankOrdner = kit::OrdnerAusPfad(p);
 
     auto errorExit = [&](const QString& text) {
@@ -108,6 +111,13 @@ void BuchStart::FormLoad() {
         }
         m_window.staBar[0]->setText(kit::DateinameAusPfad(p));
         m_window.staBar[1]->setText(p);
+    } else if (!failure.isEmpty()) {
+        // A catalogue that is there but cannot be read or copied (another account's program
+        // folder, say) is told; the window opens without it.
+        errorExit(QStringLiteral("%1 Die Datenbank kann nicht geöffnet werden. %2")
+                      .arg(data::JetError::CannotOpen)
+                      .arg(failure));
+        return;
     }
     if (const QString failed = createFolders(); !failed.isEmpty()) {
         errorExit(failed);
@@ -120,6 +130,8 @@ void BuchStart::FormLoad() {
     if (s.read(QStringLiteral("CoverAktualisierung"), QStringLiteral("True")) == QLatin1String("True")) {
         m_window.mnuCoverAktualisierungEinAus->setChecked(true);
         m_window.CoverFolgen = true;
+        // The record was shown before the strip's list was read: the strip catches up with it.
+        m_window.commands().strip().showAfterStart();
     } else {
         m_window.mnuCoverAktualisierungEinAus->setChecked(false);
         m_window.CoverFolgen = false;

@@ -17,7 +17,7 @@ public:
 
     // The database path by the start-up rules (command line, BuchPfad, first-start file,
     // empty template); writes BuchPfad only when it had to fall back.
-    QString chooseDatabasePath();
+    QString chooseDatabasePath(QString* failure);
 
     // An earlier-format catalogue is converted on the user's yes; false leaves it unopened.
     bool convertIfOld(const QString& path);

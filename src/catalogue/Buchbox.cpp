@@ -245,6 +245,10 @@ void Buchbox::TipboxLaden() {
     catalogue::TipboxLaden(m_state, this);
 }
 
+QStringList Buchbox::stripCoversNamed(const QString& autor, const QString& titel) {
+    return m_commands ? m_commands->strip().coversNamed(autor, titel) : QStringList();
+}
+
 void Buchbox::CoverListeLaden() {
     m_commands->strip().CoverListeLaden();
 }

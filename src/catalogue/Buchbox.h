@@ -97,6 +97,8 @@ public:
     CatalogueFiles& files() { return *m_files; }
     FullTextSearch& fullText() { return *m_fullText; }
     CommandSurface& commands() { return *m_commands; }
+    // The strip's files named after this book (none while the strip is off or not yet built).
+    QStringList stripCoversNamed(const QString& autor, const QString& titel);
     // The area the controls stand in; it scrolls when the window is smaller than the design needs.
     QWidget* client() const { return m_client; }
 

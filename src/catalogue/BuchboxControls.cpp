@@ -3,6 +3,7 @@
 #include "catalogue/CommandPictures.h"
 #include "catalogue/MainLayout.h"
 #include "catalogue/MenuBar.h"
+#include "catalogue/TextTabBar.h"
 #include "catalogue/TwipsGeometry.h"
 #include "kit/Gradient.h"
 
@@ -48,10 +49,11 @@ struct FieldPlace {
 
 // Labels stand 240 twips above their boxes.
 const FieldPlace kFields[] = {
-    {0, -1, 0, "Autor", 75, 975, 6705},
-    {3, -1, 2, "ISBN-10", 6855, 975, 1950},
-    {1, -1, 1, "Titel", 75, 1635, 6705},
-    {15, -1, 3, "ISBN-13", 6855, 1635, 1950},
+    // The numbers' boxes a little wider than designed, so that a hyphenated ISBN-13 shows whole.
+    {0, -1, 0, "Autor", 75, 975, 6505},
+    {3, -1, 2, "ISBN-10", 6655, 975, 2150},
+    {1, -1, 1, "Titel", 75, 1635, 6505},
+    {15, -1, 3, "ISBN-13", 6655, 1635, 2150},
     {2, 5, -1, "Verlag", 75, 2295, 4400},
     {5, 2, -1, "Preis", 4550, 2295, 1500},
     {4, 6, -1, "Einkauf", 6125, 2295, 1500},
@@ -292,8 +294,7 @@ void Buchbox::buildControls() {
     // Rich-text panes on their tab strip, tabs numbered from 1.
     tabTexte = new QWidget(client);
     tabTexte->setObjectName("tabTexte");
-    tabTexteBar = new QTabBar(tabTexte);
-    tabTexteBar->setExpanding(false);
+    tabTexteBar = new TextTabBar(tabTexte);
     tabTextePages = new QStackedWidget(tabTexte);
     rtfBuchtext = makePane(tabTextePages, "rtfBuchtext");
     RichText = makePane(tabTextePages, "RichText");
@@ -371,6 +372,7 @@ void Buchbox::buildControls() {
     // Letter row, search box and grid.
     chkTabelle = new QCheckBox(client);
     chkTabelle->setObjectName("chkTabelle");
+    chkTabelle->setToolTip(QStringLiteral(" Für jeden Buchstaben A-Z, eine eigene Tabelle anzeigen "));
     for (int i = 0; i < 26; ++i) {
         ButtonAlpabeth[i] = new QPushButton(QString(QChar('A' + i)), client);
         ButtonAlpabeth[i]->setObjectName(QStringLiteral("ButtonAlpabeth%1").arg(i));

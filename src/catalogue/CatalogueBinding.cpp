@@ -33,9 +33,7 @@ CatalogueBinding::CatalogueBinding(Buchbox& window)
     m_model = new data::GridModel(m_data1.get(), this);
     m_model->setExcludedFields({data::kBildColumn});
     // Memo cells show their plain text; the stored RTF stays as it is.
-    m_model->setDisplayText([](const QString& field, const QString& text) {
-        return isMemoColumn(field) && richtext::looksLikeRtf(text) ? memoCellText(text) : text;
-    });
+    m_model->setDisplayText(shownCellText);
     m_window.MSFlexGrid1->setModel(m_model);
     m_grid = new data::FlexGrid(m_window.MSFlexGrid1, m_model, this);
     connect(m_data1.get(), &data::DataControl::repositioned, this, [this] {

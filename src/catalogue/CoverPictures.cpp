@@ -109,14 +109,22 @@ void CoverPictures::BildpfadListe() {
     m_window.imgBildpfad->setPixmap(QPixmap());
     m_window.Bez[14]->setText(QStringLiteral("kein externes Cover vorhanden"));
     const QString value = m_window.txtBildpfad->text().trimmed();
-    if (value.isEmpty())
+    // The cover the strip shows for this book, by its name, is one of its covers too.
+    const QStringList named = m_window.stripCoversNamed(m_window.Text[0]->text(), m_window.Text[1]->text());
+    if (value.isEmpty() && named.isEmpty())
         return;
     const bool fromDatabase = m_window.mnuBildDatenbankpfad->isChecked();
+    QStringList listed;
     for (const QString& piece : pfadlisteEintraege(value)) {
         const QString path = fromDatabase ? lookupPath(piece) : piece;
-        if (isFile(path))
+        if (isFile(path)) {
             combo->addItem(path);
+            listed << QFileInfo(path).absoluteFilePath();
+        }
     }
+    for (const QString& path : named)
+        if (!listed.contains(QFileInfo(path).absoluteFilePath()) && isFile(path))
+            combo->addItem(path);
     if (combo->count() > 0) {
         const QString first = lookupPath(combo->itemText(0));
         if (!fromDatabase || isFile(first)) {

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmapCache>
 #include <QPushButton>
@@ -168,6 +169,40 @@ void CoverStrip::CoverAktualisieren() {
     CoverDown();
 }
 
+void CoverStrip::showAfterStart() {
+    if (!m_window.MiniCoverAn)
+        return;
+    // The page size the window gives, now that the list is known (before the catalogue was bound
+    // it held nothing).
+    const int statusBar = m_window.statusBar()->isVisible() ? m_window.statusBar()->height() : 0;
+    const int inner = platform::pixelsToTwipsY(m_window.client()->height() + statusBar);
+    m_window.CoverLetzterIndex = std::min(stripPageIndex(inner), int(m_window.lstCover.size()) - 1);
+    m_window.CoverStart = 0;
+    showPage();
+    if (m_window.CoverFolgen && m_window.binding().isBound()) {
+        const QString name = stripCoverName(m_window.Text[0]->text(), m_window.Text[1]->text());
+        for (int i = 0; i < m_window.lstCover.size(); ++i)
+            if (beforeLastDot(m_window.lstCover.at(i)) == name) {
+                m_window.CoverStart = i - m_window.CoverLetzterIndex - 1;
+                CoverDown();
+                break;
+            }
+    }
+}
+
+QStringList CoverStrip::coversNamed(const QString& autor, const QString& titel) {
+    QStringList paths;
+    if (!m_window.MiniCoverAn)
+        return paths;
+    if (m_folder != folder())
+        rereadFolder();
+    const QString name = stripCoverName(autor, titel);
+    for (const QString& file : std::as_const(m_files))
+        if (beforeLastDot(file) == name)
+            paths << m_folder + QLatin1Char('/') + file;
+    return paths;
+}
+
 int CoverStrip::pageLast() const {
     // A resize sets the page size by the window alone; a page never holds more than the list.
     return std::min(
@@ -230,8 +265,9 @@ void CoverStrip::coverClicked(int index) {
     if (!m_window.MiniCoverAn || !m_window.binding().isBound())
         return;
     const int entry = m_window.CoverStart + index;
-    if (entry < 0 || entry >= m_window.lstCover.size())
-        return; // an empty image past the list's end
+    // An empty image below the page, or past the list's end, stands for no book.
+    if (index > pageLast() || entry < 0 || entry >= m_window.lstCover.size())
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int row = rowOfCover(beforeLastDot(m_window.lstCover.at(entry)));
     if (row > 0) {
@@ -248,7 +284,7 @@ void CoverStrip::coverDoubleClicked(int index) {
     if (!m_window.MiniCoverAn)
         return;
     const int entry = m_window.CoverStart + index;
-    if (entry < 0 || entry >= m_window.lstCover.size())
+    if (index > pageLast() || entry < 0 || entry >= m_window.lstCover.size())
         return;
     kit::MsgVemo(&m_window, beforeLastDot(m_window.lstCover.at(entry)), 1, 0, QStringLiteral("Mini-Cover"), 1,
                  kit::defaultBackColor(), kit::defaultForeColor());

@@ -30,6 +30,12 @@ public:
     void CoverUp();
     void coverClicked(int index);
     void coverDoubleClicked(int index);
+    // The start's strip, once the list is loaded: the page of the current record's cover where the
+    // strip follows the record, else the first page.
+    void showAfterStart();
+    // Full paths of the strip's files named after this author and title, while the strip is on:
+    // the record lists them among its external covers, as the strip shows them.
+    QStringList coversNamed(const QString& autor, const QString& titel);
 
     void mnuCoverAktualisierungEinAus_Click();
     void mnuMiniCoverVerwenden_Click();

@@ -8,7 +8,9 @@
 #include "data/Recordset.h"
 #include "data/SortKeys.h"
 
+#include "catalogue/MemoText.h"
 #include "catalogue/TermFinder.h"
+#include "richtext/RtfPlain.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -50,6 +52,8 @@ GridRowScan::GridRowScan(data::DataControl& control, const data::GridModel& mode
     , m_row(0)
     , m_next(qMax(1, firstRow))
     , m_rows(model.rowCount()) {
+    for (int c : m_columns)
+        m_fields << model.fieldName(c);
     m_fellBack = !openStatement();
 }
 
@@ -121,7 +125,7 @@ bool GridRowScan::nextFromStatement() {
     m_position = position;
     m_texts.clear();
     for (int i = 0; i < m_columns.size(); ++i)
-        m_texts << cellText(m_query->value(i + 1));
+        m_texts << shownCellText(m_fields[i], cellText(m_query->value(i + 1)));
     m_row = m_next++;
     ++m_onePassRows;
     return true;
@@ -129,8 +133,8 @@ bool GridRowScan::nextFromStatement() {
 
 bool GridRowScan::nextFromModel() {
     m_texts.clear();
-    for (int c : m_columns)
-        m_texts << m_model.cellText(m_next - 1, c);
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_texts << shownCellText(m_fields[i], m_model.cellText(m_next - 1, m_columns[i]));
     m_row = m_next++;
     return true;
 }
@@ -140,25 +144,45 @@ namespace {
 // Up to this many rows are read by their rowids; more through the record source's own filter.
 constexpr int kRowsByRowid = 8192;
 
-// Whether a cell holds the term, as the grid's text of it would: text as stored, numbers as
-// their QVariant text, pictures and Null as "".
-bool cellHolds(sqlite3_stmt* st, int i, const TermFinder& finder) {
+enum class Holds { No, Yes, OnlyAsString };
+
+// Whether a cell holds the term as the grid shows it: text as stored, a memo's RTF as its plain
+// text, numbers as their QVariant text, pictures and Null as "". Where a memo's text can only be
+// made as a string, so off the GUI thread for the full reader, OnlyAsString unless `asString`.
+Holds cellHolds(sqlite3_stmt* st, int i, const TermFinder& finder, bool memo, bool asString) {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        return finder.holdsUtf8(p, sqlite3_column_bytes(st, i));
+        const int n = sqlite3_column_bytes(st, i);
+        if (!memo || richtext::rtfByTextRule(QByteArrayView(p, n)) == 0)
+            return finder.holdsUtf8(p, n) ? Holds::Yes : Holds::No;
+        thread_local QByteArray shown;
+        shown.resize(0); // keeps its room: no allocation per cell
+        if (shownMemoUtf8(QByteArrayView(p, n), &shown))
+            return finder.holdsUtf8(shown.constData(), shown.size()) ? Holds::Yes : Holds::No;
+        if (!asString)
+            return Holds::OnlyAsString;
+        return finder.holds(memoCellText(QString::fromUtf8(p, n))) ? Holds::Yes : Holds::No;
     }
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        return finder.holds(data::columnValue(st, i).toString());
+        return finder.holds(data::columnValue(st, i).toString()) ? Holds::Yes : Holds::No;
     default:
-        return false;
+        return Holds::No;
     }
+}
+
+// Per column of a statement over rowidAndFields(): whether it holds a memo.
+std::vector<bool> memoColumns(const data::GridModel& model, const QList<int>& columns) {
+    std::vector<bool> memo{false};
+    for (int c : columns)
+        memo.push_back(isMemoColumn(model.fieldName(c)));
+    return memo;
 }
 
 // The rowids (column 0) of the rows with a cell holding the term; false on a read error.
 bool collectRows(data::Database& db, const QString& sql, const TermFinder& finder,
-                 std::vector<qint64>* found) {
+                 const std::vector<bool>& memo, std::vector<qint64>* found) {
     db.clearError();
     data::Query q(db, sql, QVariantList{}, true);
     if (!q.isValid()) {
@@ -175,7 +199,7 @@ bool collectRows(data::Database& db, const QString& sql, const TermFinder& finde
     }
     while (q.next())
         for (int i : read)
-            if (cellHolds(st, i, finder)) {
+            if (cellHolds(st, i, finder, size_t(i) < memo.size() && memo[size_t(i)], true) == Holds::Yes) {
                 found->push_back(q.int64(0));
                 break;
             }
@@ -197,6 +221,7 @@ bool collectRowsInParts(data::Recordset& rs, const data::GridModel& model, const
         if (fields.last() < 0)
             return false;
     }
+    const std::vector<bool> memo = memoColumns(model, columns);
     const data::RowidPlaces places(ids);
     data::ParallelTableScan scan(rs, fields, places);
     if (scan.parts() < 2)
@@ -204,11 +229,15 @@ bool collectRowsInParts(data::Recordset& rs, const data::GridModel& model, const
     std::vector<std::vector<qint64>> inPart(size_t(scan.parts()));
     const auto outcome = scan.run(
         [&](int part, int, sqlite3_stmt* st) {
-            for (int i = 1; i <= fields.size(); ++i)
-                if (cellHolds(st, i, finder)) {
+            for (int i = 1; i <= fields.size(); ++i) {
+                const Holds holds = cellHolds(st, i, finder, memo[size_t(i)], false);
+                if (holds == Holds::OnlyAsString)
+                    return false; // the whole pass again, on this thread
+                if (holds == Holds::Yes) {
                     inPart[size_t(part)].push_back(sqlite3_column_int64(st, 0));
                     break;
                 }
+            }
             return true;
         },
         [](qint64) { return true; });
@@ -257,7 +286,7 @@ bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, c
         if (!collectRows(*db,
                          select + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + table +
                              QStringLiteral(".rowid IN (") + in.join(QLatin1Char(',')) + QLatin1Char(')'),
-                         finder, &found))
+                         finder, memoColumns(model, columns), &found))
             return false;
     } else {
         // Rows outside the grid that a pass over the whole table finds are dropped below.
@@ -266,7 +295,8 @@ bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, c
         const bool inParts = collectRowsInParts(*rs, model, columns, ids, finder, &found);
         if (!inParts) {
             found.clear();
-            if (!collectRows(*db, select + QLatin1Char(' ') + from, finder, &found))
+            if (!collectRows(*db, select + QLatin1Char(' ') + from, finder, memoColumns(model, columns),
+                             &found))
                 return false;
         }
     }

@@ -36,7 +36,8 @@ public:
 
     bool next();
     int row() const { return m_row; }
-    // Text of the i-th requested column as the grid holds it (Null and pictures as "").
+    // Text of the i-th requested column as the grid shows it (Null and pictures as "", a memo's
+    // RTF as its plain text).
     QString text(int i) const { return m_texts.value(i); }
     // Whether the rows came from the one statement (for the benchmark and tests).
     bool readInOnePass() const { return m_onePassRows > 0 && !m_fellBack; }
@@ -49,6 +50,7 @@ private:
     data::DataControl& m_control;
     const data::GridModel& m_model;
     QList<int> m_columns;
+    QStringList m_fields;
     int m_row;  // grid row of the current row, 1-based
     int m_next; // grid row to read next
     int m_rows; // rows of the grid without the header
@@ -60,10 +62,10 @@ private:
 };
 
 // The grid rows firstRow..lastRow (1 = first record) with a cell in `columns` that holds the
-// term, in grid order: the cells read in one statement in stored order, tested on their bytes,
-// and the rows put in the grid's order through the recordset's keys. False when the grid cannot
-// be read so (a query without rowids or with a select list of its own); the caller then reads
-// the rows with GridRowScan.
+// term as the grid shows it, in grid order: the cells read in one statement in stored order, tested
+// on their bytes (a memo's on those of its plain text), and the rows put in the grid's order through the
+// recordset's keys. False when the grid cannot be read so (a query without rowids or with a select list of
+// its own); the caller then reads the rows with GridRowScan.
 bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, const QList<int>& columns,
                      int firstRow, int lastRow, const TermFinder& finder, QList<int>* rows);
 

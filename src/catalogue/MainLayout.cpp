@@ -4,16 +4,22 @@
 
 namespace catalogue {
 
-MainLayout computeLayout(int innerW, int innerH, bool stripShown, int statusBarHeight) {
+MainLayout computeLayout(int innerW, int innerH, bool stripShown, int statusBarHeight, int navigatorHeight) {
     MainLayout l;
     l.stripShown = stripShown;
+    // The column stands on the navigation bar, 1200 apart as designed where the window is tall
+    // enough; in a lower window closer, so that the quit button still ends above the navigator.
+    const int room = innerH - statusBarHeight - navigatorHeight - 600 - 30;
+    const int step = std::clamp(room / 10, MainLayout::kMinColumnStep, 1200);
+    const int height = std::min(795, step - 45);
     for (int i = 0; i < 9; ++i) {
         // In the row each button ends where the next begins, and above the record frames.
-        l.button[i] = stripShown ? QRect(1050 + 980 * i, 0, 975, 540) : QRect(0, 600 + 1200 * i, 1005, 795);
+        l.button[i] =
+            stripShown ? QRect(1050 + 980 * i, 0, 975, 540) : QRect(0, 600 + step * i, 1005, height);
         l.buttonShown[i] = true;
     }
     // The quit button follows the row, and the empty button 9 stands right of it.
-    l.button[10] = stripShown ? QRect(1050 + 980 * 9, 0, 975, 540) : QRect(0, 600 + 1200 * 9, 1005, 795);
+    l.button[10] = stripShown ? QRect(1050 + 980 * 9, 0, 975, 540) : QRect(0, 600 + step * 9, 1005, height);
     l.buttonShown[10] = true;
     const int button9Left = l.button[10].right() + 1 + 15;
     l.button[9] = QRect(button9Left, 0, std::min(2520, design::kTabLeft - 15 - button9Left), 540);

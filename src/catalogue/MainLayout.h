@@ -10,6 +10,8 @@ struct MainLayout {
     static constexpr int kButtons = 11;
     static constexpr int kLetters = 26;
     static constexpr int kMiniCovers = 17;
+    // Least distance of the buttons in the column: the window's least height still holds them.
+    static constexpr int kMinColumnStep = 700;
 
     bool stripShown = true;
     std::array<QRect, kButtons> button;
@@ -45,11 +47,14 @@ constexpr int kLetterWidth = 470;
 constexpr int kScanIcon = 375; // as high as the letter row, so it covers neither the record nor the grid
 constexpr int kLetterHeight = 380;
 constexpr int kListWidthMedia = 12200; // twips
+constexpr int kNavigatorHeight = 615;
 constexpr int kListHeightMediaPx = 200;
 constexpr int kListHeightCoverPx = 500;
 } // namespace design
 
-// Both arrangements of the window and its resize handling, for a client area of innerW × innerH.
-MainLayout computeLayout(int innerW, int innerH, bool stripShown, int statusBarHeight);
+// Both arrangements of the window and its resize handling, for a client area of innerW × innerH
+// (the status bar, and the navigator at the bottom left, in it).
+MainLayout computeLayout(int innerW, int innerH, bool stripShown, int statusBarHeight,
+                         int navigatorHeight = design::kNavigatorHeight);
 
 } // namespace catalogue

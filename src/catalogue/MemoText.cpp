@@ -38,6 +38,35 @@ QString memoCellText(const QString& cell) {
     return line;
 }
 
+bool shownMemoUtf8(QByteArrayView stored, QByteArray* out) {
+    const int kind = richtext::rtfByTextRule(stored);
+    if (kind < 0)
+        return false;
+    if (kind == 0) {
+        *out += stored;
+        return true;
+    }
+    const qsizetype start = out->size();
+    if (!richtext::rtfPlainTextUtf8(stored, out))
+        return false;
+    // One line, in place: backspaces and line feeds go, tabs and returns become blanks.
+    char* text = out->data();
+    qsizetype kept = start;
+    for (qsizetype i = start; i < out->size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\t' || ch == '\r')
+            text[kept++] = ' ';
+        else if (ch != '\b' && ch != '\n')
+            text[kept++] = ch;
+    }
+    out->truncate(kept);
+    return true;
+}
+
+QString shownCellText(const QString& field, const QString& stored) {
+    return isMemoColumn(field) && richtext::looksLikeRtf(stored) ? memoCellText(stored) : stored;
+}
+
 bool isMemoColumn(const QString& field) {
     for (const viewer::PaneColumn& p : viewer::buchPaneSpalten()) {
         if (field.compare(QLatin1String(p.column), Qt::CaseInsensitive) == 0)

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSize>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -58,17 +59,34 @@ WindowArrangement::WindowArrangement(Buchbox& window)
     m_window.client()->setMinimumHeight(platform::twipsToPixelsY(kMinimumClientHeight));
 }
 
+int WindowArrangement::navigatorHeight() const {
+    const QWidget* bar = m_window.Data1Bar;
+    const int h = bar ? std::max(bar->sizeHint().height(), platform::twipsToPixelsY(design::kNavigatorHeight))
+                      : platform::twipsToPixelsY(design::kNavigatorHeight);
+    return platform::pixelsToTwipsY(h);
+}
+
+void WindowArrangement::placeButtons(const MainLayout& l) {
+    for (int i = 0; i < MainLayout::kButtons; ++i) {
+        QToolButton* b = m_window.cmdButton[i];
+        placeTwips(b, l.button[i]);
+        // A button lower than designed keeps its caption whole under a smaller picture.
+        const int picture = l.button[i].height() < 795 && !l.stripShown ? 24 : 32;
+        b->setIconSize(QSize(picture, picture));
+    }
+}
+
 void WindowArrangement::ProgAnordnen() {
     const bool strip = m_window.MiniCoverAn;
     const int innerW = platform::pixelsToTwipsX(m_window.client()->width());
     const int innerH = platform::pixelsToTwipsY(m_window.client()->height());
-    const MainLayout l = computeLayout(innerW, innerH, strip, 0);
+    const MainLayout l = computeLayout(innerW, innerH, strip, 0, navigatorHeight());
 
     m_window.lblNavbar->setVisible(!strip);
     const QString style = buttonStyle(strip);
+    placeButtons(l);
     for (int i = 0; i < MainLayout::kButtons; ++i) {
         QToolButton* b = m_window.cmdButton[i];
-        placeTwips(b, l.button[i]);
         b->setVisible(l.buttonShown[i]);
         b->setStyleSheet(style);
         // Button 9 and the quit button never show a caption; in the row the pictures stand alone.
@@ -112,8 +130,10 @@ void WindowArrangement::resizeHandling() {
     // The window's inner height holds the status bar, which here lies outside the client area.
     const int statusBar = m_window.statusBar()->isVisible() ? m_window.statusBar()->height() : 0;
     const int innerH = platform::pixelsToTwipsY(m_window.client()->height() + statusBar);
-    const MainLayout l = computeLayout(innerW, innerH, strip, platform::pixelsToTwipsY(statusBar));
+    const MainLayout l =
+        computeLayout(innerW, innerH, strip, platform::pixelsToTwipsY(statusBar), navigatorHeight());
 
+    placeButtons(l);
     placeTwips(m_window.MSFlexGrid1, l.grid);
     placeTwips(m_window.tabTexte, l.tabTexte);
     const QRect tabPx = twipsToPixels(QRect(0, 0, l.tabTexte.width(), l.tabTexte.height()));

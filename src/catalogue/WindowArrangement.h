@@ -5,6 +5,7 @@
 namespace catalogue {
 
 class Buchbox;
+struct MainLayout;
 
 // Puts the controls where the arrangement with or without the mini-cover strip wants them,
 // and fits the grid, panes and lists to the window on every resize.
@@ -17,6 +18,10 @@ public:
     void resizeHandling();
 
 private:
+    // The command buttons' places and picture size, which follow the window's height in the column.
+    void placeButtons(const MainLayout& l);
+    int navigatorHeight() const; // twips
+
     Buchbox& m_window;
 };
 

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <cmath>
 
@@ -146,7 +147,10 @@ void frmFormular::mnuVariablen2Text_Click() {
                 .arg(richtext::kMaxFilledChars >> 20));
         return;
     }
-    rtfText->setTextRTF(*filled);
+    {
+        const QScopedValueRollback own(m_ownChange, true);
+        rtfText->setTextRTF(*filled);
+    }
     // The filled document must never go over its template.
     Dateiname.clear();
     imgMenu[1]->setEnabled(false);

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
 
@@ -173,6 +174,12 @@ frmFormular::frmFormular(viewer::ViewerState& state, const EditorSetup& setup, Q
         cboVariablen->addItem(name);
     cboVariablen->model()->sort(0);
     cboVariablen->setCurrentIndex(-1);
+    // Whatever the user does to the text, typed, formatted, pasted, deleted or picked, is an edit
+    // that closing would lose; what the editor itself puts in (a file, a clear, a fill) is none.
+    connect(rtfText, &QTextEdit::textChanged, this, [this] {
+        if (!m_ownChange)
+            setGeaendert(true);
+    });
 }
 
 void frmFormular::buildMenus() {
@@ -370,6 +377,7 @@ bool frmFormular::loadTemplate(const QString& path, QString* error) {
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QScopedValueRollback own(m_ownChange, true);
     const bool ok = rtfText->loadFile(path);
     QApplication::restoreOverrideCursor();
     if (!ok)
@@ -396,7 +404,10 @@ bool frmFormular::askToSave(bool nothingOnNein) {
 void frmFormular::mnuNeu_Click() {
     if (!askToSave(true))
         return;
-    rtfText->setTextRTF(QString());
+    {
+        const QScopedValueRollback own(m_ownChange, true);
+        rtfText->setTextRTF(QString());
+    }
     Dateiname.clear();
 }
 
@@ -489,12 +500,6 @@ bool frmFormular::eventFilter(QObject* watched, QEvent* event) {
     if (watched == rtfText && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const bool typed = enter || key->key() == Qt::Key_Backspace ||
-                           (!key->text().isEmpty() && key->text().at(0).isPrint() &&
-                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
-        // Only a template (a text with placeholders) counts as changed; a filled document does not.
-        if (typed && rtfText->toPlainText().contains(QLatin1Char('#')))
-            setGeaendert(true);
         if (enter && !rtfText->isReadOnly()) {
             kit::ZeilenumbruchMitEinzug(rtfText);
             return true;

@@ -126,6 +126,7 @@ private:
     QFont m_dialogFont;              // Segoe UI at first, then the font chosen last
     QColor m_dialogColor{Qt::black}; // likewise the colour
     bool m_unloaded = false;
+    bool m_ownChange = false; // the editor itself changes the text (load, clear, fill)
 };
 
 } // namespace dialogs

@@ -91,7 +91,7 @@ std::optional<double> ZahlAusText(QString& text) {
 }
 
 void HilfeAnzeigen(const QString& topic, QWidget* parent) {
-    platform::showHelp(parent, platform::programFolder() + QStringLiteral("Buch.chm"), topic);
+    platform::showHelp(parent, platform::shippedFilePath(QStringLiteral("Buch.chm")), topic);
 }
 
 QString ProgrammZuDatei(const QString& document) {

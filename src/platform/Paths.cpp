@@ -76,7 +76,29 @@ QString withTrailingSlash(const QString& folder) {
 
 QString helperProgram(const QString& name) {
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QFileInfo(self).absolutePath() + u'/' + name;
+    const QString beside = QFileInfo(self).absolutePath() + u'/' + name;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    const QString suite = suiteProgramFolder() + name;
+    return QFileInfo(suite).isExecutable() ? suite : beside;
+}
+
+QString suiteProgramFolder() {
+#ifdef FOLIVO_SUITE_FOLDER
+    return withTrailingSlash(QStringLiteral(FOLIVO_SUITE_FOLDER));
+#else
+    return {};
+#endif
+}
+
+QString shippedFilePath(const QString& name) {
+    const QString own = programFolder() + name;
+    if (QFileInfo::exists(own))
+        return own;
+    const QString suite = suiteProgramFolder();
+    if (!suite.isEmpty() && QFileInfo::exists(suite + name))
+        return suite + name;
+    return own;
 }
 
 QString programFolder() {

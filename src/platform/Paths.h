@@ -13,8 +13,15 @@ QString folderOf(const QString& path);
 QString withTrailingSlash(const QString& folder);
 
 // A helper program of ours that lies beside the running executable, whatever folder the program
-// was told to treat as its own.
+// was told to treat as its own; else the one in the suite's program folder.
 QString helperProgram(const QString& name);
+
+// The folder the suite's programs and shipped files were built into. A program copied elsewhere
+// (the backup tool into the folder it backs up) finds the suite's files there.
+QString suiteProgramFolder();
+// A shipped file (the help, say): in the program folder, else in the suite's program folder; the
+// program folder's path when neither holds it.
+QString shippedFilePath(const QString& name);
 
 // All folders below end with '/'.
 QString programFolder();

@@ -23,10 +23,12 @@ struct DatabaseChoice {
 
     // The given path (the command line) or else the stored one, when it names a file; else the
     // first-start file's line when it names a file; else the working copy of the empty template
-    // in the storage folder (made from the template when missing). Only a fallback is stored.
-    // The result is absolute.
-    QString choose(platform::SettingsStore& settings, const QString& speicherPfad,
-                   const QString& given = {}) const;
+    // in the storage folder (made from the template when missing, readable by its owner only).
+    // Only a fallback is stored. The result is absolute. Where a template is there but cannot be
+    // read or copied, or the working copy is no file, *failure says so in German and the result
+    // names no file to open.
+    QString choose(platform::SettingsStore& settings, const QString& speicherPfad, const QString& given = {},
+                   QString* failure = nullptr) const;
 };
 
 // An earlier-format database is converted on the user's "Ja" (DbError text shown on failure);

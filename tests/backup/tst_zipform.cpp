@@ -744,8 +744,9 @@ void TstZipForm::hilfeUndVerweise() {
     QVERIFY(platform::shellCalls().first().endsWith("/backup.html"));
     platform::setShellRecorderForTests(false);
 
-    // F1 shows the tool's page of the help that comes with the programs.
-    QVERIFY(QFile::copy(QStringLiteral(FOLIVO_BIN_DIR "/Buch.chm"), u.pfad("Projekt/Buch.chm")));
+    // F1 shows the tool's page of the help that comes with the programs, from the suite's program
+    // folder: the folder Tresko was copied into to back it up holds no help.
+    QVERIFY(!QFileInfo::exists(u.pfad("Projekt/Buch.chm")));
     QTest::keyClick(f.get(), Qt::Key_F1);
     platform::HelpBrowser* hilfe = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())

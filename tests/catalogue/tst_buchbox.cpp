@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
+#include "platform/Paths.h"
 #include "platform/TestSeam.h"
 #include "platform/WindowRegistry.h"
 #include "richtext/RichTextBox.h"
@@ -27,6 +28,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using catalogue::Buchbox;
 using viewer::ViewerState;
 
@@ -44,6 +47,8 @@ private slots:
     void startPath_data();
     void startPath();
     void startWithoutTemplate();
+    void startCannotMakeItsCatalogue_data();
+    void startCannotMakeItsCatalogue();
     void startWithBrokenFile_data();
     void startWithBrokenFile();
     void startWithBuchViewWithoutEnd();
@@ -151,6 +156,72 @@ void TestBuchbox::startWithoutTemplate() {
     QVERIFY(!w.binding().isBound());
     QVERIFY(QFileInfo(fx.storage() + "Bilder").isDir());
     QVERIFY(platform::shownLog().isEmpty());
+}
+
+// The empty template or the working copy is there but cannot be read or made, as for an account
+// that may not read another's program folder: the start says so and the window opens unbound,
+// without waiting on a FIFO. Buch.mdb is the working copy, Buch_Leer.mdb the template.
+void TestBuchbox::startCannotMakeItsCatalogue_data() {
+    QTest::addColumn<QString>("where"); // "storage" or "program": the folder of the odd file
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // "folder", "fifo", "huge"
+    QTest::newRow("template is a folder") << "storage"
+                                          << "Buch_Leer.mdb"
+                                          << "folder";
+    QTest::newRow("template is a fifo") << "storage"
+                                        << "Buch_Leer.mdb"
+                                        << "fifo";
+    QTest::newRow("template too large") << "storage"
+                                        << "Buch_Leer.mdb"
+                                        << "huge";
+    QTest::newRow("shipped template is a fifo") << "program"
+                                                << "Buch_Leer.mdb"
+                                                << "fifo";
+    QTest::newRow("working copy is a folder") << "storage"
+                                              << "Buch.mdb"
+                                              << "folder";
+    QTest::newRow("working copy is a fifo") << "storage"
+                                            << "Buch.mdb"
+                                            << "fifo";
+}
+
+void TestBuchbox::startCannotMakeItsCatalogue() {
+    QFETCH(QString, where);
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    CatalogueFixture fx;
+    const QString program = fx.root() + "programm/";
+    QDir().mkpath(program);
+    platform::setProgramFolder(program);
+    if (name == "Buch.mdb")
+        fx.makeCatalogue(fx.storage() + "Buch_Leer.mdb", {});
+    const QString odd = (where == "program" ? program : fx.storage()) + name;
+    if (kind == "folder") {
+        QVERIFY(QDir().mkpath(odd));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0644), 0);
+    } else {
+        QFile big(odd);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write("SQLite format 3");
+        QVERIFY(big.resize(qint64(65) * 1024 * 1024));
+    }
+    platform::enqueueAnswer("Ok");
+    ViewerState state;
+    Buchbox w(state);
+    w.FormLoad();
+    QCOMPARE(w.staBar[1]->text(), QStringLiteral(" Fehler beim Laden der Datenbank"));
+    const auto log = platform::shownLog();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.last().value(1), QStringLiteral("Buchbox_Form_Load"));
+    QVERIFY2(log.last().value(2).contains("Die Datenbank kann nicht geöffnet werden."),
+             qPrintable(log.last().value(2)));
+    QVERIFY2(log.last().value(2).contains(odd) || log.last().value(2).contains(fx.storage() + "Buch.mdb"),
+             qPrintable(log.last().value(2)));
+    QVERIFY(!w.binding().isBound());
+    // Nothing half made is left to be opened next time as if it were the catalogue.
+    if (name != "Buch.mdb")
+        QVERIFY(!QFileInfo::exists(fx.storage() + "Buch.mdb"));
 }
 
 void TestBuchbox::startWithBrokenFile_data() {

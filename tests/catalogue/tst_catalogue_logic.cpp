@@ -153,8 +153,17 @@ void TestCatalogueLogic::layoutArrangements() {
     QVERIFY(!strip.buttonCaptions);
     QCOMPARE(strip.letter[25].left(), 12870);
 
+    // A window tall enough holds the column as designed.
+    const MainLayout tall = computeLayout(16000, 14000, false, 315);
+    QCOMPARE(tall.button[3], QRect(0, 4200, 1005, 795));
+    QCOMPARE(tall.button[10], QRect(0, 600 + 1200 * 9, 1005, 795));
+    // A lower one packs it closer, so the quit button still ends above the navigator.
     const MainLayout column = computeLayout(16000, 9000, false, 315);
-    QCOMPARE(column.button[3], QRect(0, 4200, 1005, 795));
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}) {
+        QVERIFY(column.button[i].bottom() < 9000 - 315 - design::kNavigatorHeight);
+        if (i > 0)
+            QVERIFY(column.button[i == 10 ? 8 : i - 1].bottom() < column.button[i].top());
+    }
     QCOMPARE(column.grid.top(), 6575);
     QCOMPARE(column.letter[0].top(), 6170);
     QCOMPARE(column.txtSuchen.top(), 6170);

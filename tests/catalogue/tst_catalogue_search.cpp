@@ -216,6 +216,8 @@ private slots:
 
     void letterButtons() {
         open(kBooks);
+        QCOMPARE(w().chkTabelle->toolTip(),
+                 QString(" Für jeden Buchstaben A-Z, eine eigene Tabelle anzeigen "));
         // Table mode: the books whose author begins with the letter, in either case.
         w().chkTabelle->click();
         QCOMPARE(fx->setting("TopRow"), QString("1"));
@@ -294,6 +296,8 @@ private slots:
     void newTableShowsTheBookInTheFields() {
         QFETCH(QString, how);
         open(manyBooks());
+        // Only a window on the screen keeps its scroll position through a new table.
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
         QTableView* view = w().MSFlexGrid1;
         grid().setRow(280);
         view->scrollTo(view->model()->index(279, 0), QAbstractItemView::PositionAtTop);

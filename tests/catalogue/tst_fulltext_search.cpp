@@ -6,6 +6,7 @@
 #include "catalogue/FullTextSearch.h"
 #include "catalogue/GridRowScan.h"
 #include "catalogue/LetterFilter.h"
+#include "catalogue/MemoText.h"
 #include "catalogue/TermFinder.h"
 #include "data/DataControl.h"
 #include "data/Database.h"
@@ -27,13 +28,14 @@ QByteArray utf8(char32_t c) {
     return QString::fromUcs4(&c, 1).toUtf8();
 }
 
-// The grid rows from `first` on whose cells hold the term, as the grid's own texts show it.
+// The grid rows from `first` on whose cells hold the term, as the grid shows them.
 QList<int> rowsByCells(const data::GridModel& model, const QString& term, int first,
                        const QString& without = {}) {
     QList<int> rows;
     for (int r = first - 1; r < model.rowCount(); ++r)
         for (int c = 0; c < model.columnCount(); ++c)
-            if (model.fieldName(c) != without && model.cellText(r, c).contains(term, Qt::CaseInsensitive)) {
+            if (model.fieldName(c) != without &&
+                model.data(model.index(r, c)).toString().contains(term, Qt::CaseInsensitive)) {
                 rows << r + 1;
                 break;
             }
@@ -81,6 +83,9 @@ class TestFullTextSearch : public QObject {
                 break;
             case 524:
                 row.insert("Info", "{\\rtf1 Gr\u00fc\u00dfe von M\u00fcller}");
+                break;
+            case 525:
+                row.insert("Buchtext", "{\\rtf1\\ansi\\uc1 Hallo M\\u252?ller\\par Zauber{\\b berg}\\par}");
                 break;
             case 650:
                 row.insert("Noten", "Müller");
@@ -254,9 +259,9 @@ private slots:
     void searchWalksTheLargeTable() {
         openLargeCatalogue();
         w().letters().headerClicked(headerColumn("Titel"));
-        QCOMPARE(rowsByCells(w().binding().gridModel(), "müller", 1).size(), 37);
+        QCOMPARE(rowsByCells(w().binding().gridModel(), "müller", 1).size(), 55);
         const QList<int> cells = rowsByCells(w().binding().gridModel(), "müller", 1, "Noten");
-        QCOMPARE(cells.size(), 28);
+        QCOMPARE(cells.size(), 46);
         QList<int> hits;
         QStringList infos;
         w().txtSuchen->setText("MÜLLER");
@@ -268,9 +273,87 @@ private slots:
             infos << w().RichText->textCursor().selectedText();
         }
         QCOMPARE(hits, cells);
-        QCOMPARE(infos.count(QString::fromUtf8("M\xc3\xbcller")), 9);
+        // Escaped in the RTF or written out, the Info pane shows it and holds the selection.
+        QCOMPARE(infos.count(QString::fromUtf8("M\xc3\xbcller")), 18);
         QCOMPARE(w().txtSuchen->palette().color(QPalette::Base), viewer::searchNotFound());
         QCOMPARE(w().fullText().SuchZeile, 1);
+    }
+
+    // A memo cell shows its RTF as plain text, and the search finds what it shows: escaped
+    // letters, words split by formatting, a line break as a blank.
+    void searchFindsWhatMemoCellsShow_data() {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<QString>("selected"); // in the Buchtext pane after the first hit
+        QTest::newRow("hex escape") << QString::fromUtf8("GR\xc3\x9c\xc3\x9f"
+                                                         "E VON")
+                                    << 18 << "";
+        QTest::newRow("unicode escape") << "hallo müller" << 9 << "Hallo Müller";
+        QTest::newRow("split by bold") << "zauberberg" << 9 << "Zauberberg";
+        QTest::newRow("escape only in the source") << "u252" << 0 << "";
+    }
+    void searchFindsWhatMemoCellsShow() {
+        QFETCH(QString, term);
+        QFETCH(int, hits);
+        QFETCH(QString, selected);
+        openLargeCatalogue();
+        w().txtSuchen->setText(term);
+        int found = 0;
+        for (int i = 0; i <= hits; ++i) {
+            w().Suchen();
+            if (w().txtSuchen->palette().color(QPalette::Base) != viewer::searchFound())
+                break;
+            if (found++ == 0 && !selected.isEmpty())
+                QCOMPARE(w().rtfBuchtext->textCursor().selectedText(), selected);
+        }
+        QCOMPARE(found, hits);
+        QCOMPARE(rowsByCells(w().binding().gridModel(), term, 1).size(), hits);
+    }
+
+    // The bytes of a memo cell give the text the grid shows, the string form's, or none.
+    void memoBytesGiveTheShownText_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("byBytes");
+        QTest::newRow("plain text") << QByteArray("Nur Text\tmit Tab") << true;
+        QTest::newRow("hex escapes") << QByteArray("{\\rtf1\\ansi Hallo M\\'fcller\\par}") << true;
+        QTest::newRow("unicode escape") << QByteArray("{\\rtf1\\uc1 M\\u252?ller \\u-4064?}") << true;
+        QTest::newRow("uc0 and uc2") << QByteArray("{\\rtf1{\\uc0 a\\u252 b}{\\uc2 c\\u252??d}}") << true;
+        QTest::newRow("split by groups") << QByteArray("{\\rtf1 Zauber{\\b berg}{\\*\\foo x}}") << true;
+        QTest::newRow("font table and colours")
+            << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Segoe UI;}}{\\colortbl;\\red255;}"
+                          "\\f0\\fs20 Text\\line zwei\\tab drei}")
+            << true;
+        QTest::newRow("symbols") << QByteArray(
+                                        "{\\rtf1 a\\~b\\_c\\{d\\}e\\\\f\\emdash g\\bullet\\ldblquote h}")
+                                 << true;
+        QTest::newRow("literal utf-8") << QByteArray("{\\rtf1 Gr\xc3\xbc\xc3\x9f"
+                                                     "e\r\n weiter}")
+                                       << true;
+        QTest::newRow("leading blanks and bom") << QByteArray(" \r\n\xef\xbb\xbf{\\rtf1 x}") << true;
+        QTest::newRow("bom then blank is no rtf") << QByteArray("\xef\xbb\xbf {\\rtf1 x}") << false;
+        QTest::newRow("long word and number")
+            << QByteArray("{\\rtf1 \\abcdefghijklmnopqrstuvwxyzabcdefghij x\\fs99999999999 y}") << true;
+        QTest::newRow("field needs the full reader")
+            << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt y}}}") << false;
+        QTest::newRow("skipped group with braces and a star")
+            << QByteArray("{\\rtf1 a{\\*\\foo x\\{y\\}{\\b z}\\'41\\*}\\b c{\\fonttbl{\\f0 A;}}d}") << true;
+        QTest::newRow("bad hex in a skipped group") << QByteArray("{\\rtf1 {\\fonttbl\\'zz}x}") << false;
+        QTest::newRow("table needs the full reader")
+            << QByteArray("{\\rtf1 \\trowd\\cellx1000 a\\cell\\row}") << false;
+        QTest::newRow("escaped backslash before a table word")
+            << QByteArray("{\\rtf1 a\\\\trowd b}") << false;
+        QTest::newRow("fallback outside ascii") << QByteArray("{\\rtf1\\u252\xc3\xbc}") << false;
+        QTest::newRow("surrogate escape") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << false;
+        QTest::newRow("bad hex") << QByteArray("{\\rtf1 a\\'zz b}") << false;
+        QTest::newRow("begins outside ascii") << QByteArray("\xc2\xa0{\\rtf1 x}") << false;
+    }
+    void memoBytesGiveTheShownText() {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, byBytes);
+        QByteArray shown = "vorher:";
+        QCOMPARE(catalogue::shownMemoUtf8(stored, &shown), byBytes);
+        const QString text = catalogue::shownCellText("Info", QString::fromUtf8(stored));
+        QCOMPARE(shown, byBytes ? "vorher:" + text.toUtf8() : QByteArray("vorher:"));
     }
 
     // A term only in RTF control words makes rows candidates but never hits.

@@ -12,8 +12,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -78,6 +81,38 @@ QString cutCaption(const QWidget* w) {
     } else if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) {
         text = b->text();
         room = b->width();
+    } else if (auto* e = qobject_cast<const QLineEdit*>(w); e && e->isReadOnly() && !e->text().isEmpty()) {
+        // The text a box shows of a record, between its frame and the box's own margin of 2 px.
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.rect = e->rect();
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        const QRect inside =
+            e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+        text = e->text();
+        room = inside.width() - 2 * 2;
+    } else if (auto* t = qobject_cast<const QTabBar*>(w)) {
+        // Every tab seen shows its caption whole, beside the scroll arrows where there are any;
+        // the others wait behind the arrows.
+        QRect seen = t->rect();
+        for (const QWidget* arrow : t->findChildren<QWidget*>())
+            if (arrow->isVisibleTo(t))
+                seen.setRight(std::min(seen.right(), arrow->x() - 1));
+        for (int i = 0; i < t->count(); ++i) {
+            const QRect tab = t->tabRect(i);
+            const int needed = t->fontMetrics().horizontalAdvance(t->tabText(i));
+            const QRect caption(tab.center().x() - needed / 2, tab.top(), needed, tab.height());
+            if (!caption.intersects(seen))
+                continue;
+            if (!seen.contains(caption) || tab.width() < needed)
+                return QString("%1 tab \"%2\" at %3..%4, needs %5 px in %6 px")
+                    .arg(nameOf(w), t->tabText(i))
+                    .arg(tab.left())
+                    .arg(tab.right())
+                    .arg(needed)
+                    .arg(t->width());
+        }
+        return {};
     }
     text.remove('&');
     if (text.trimmed().isEmpty() || text.contains('\n') || text.startsWith('<'))
@@ -117,6 +152,24 @@ void collectFaults(const QWidget* container, QStringList& faults) {
                 faults << "overlap: " + shown(controls[i]) + " / " + shown(controls[j]);
 }
 
+// Whether the tip window's owner was on the screen when the tip came up: shown before its owner,
+// the owner comes up over it.
+class TipShowWatch : public QObject {
+public:
+    int tipShown = 0;
+    bool ownerShownFirst = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* tip = qobject_cast<catalogue::Tipbox*>(watched)) {
+                ++tipShown;
+                ownerShownFirst = tip->parentWidget() && tip->parentWidget()->window()->isVisible();
+            }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMainLayout : public QObject {
@@ -127,6 +180,7 @@ private slots:
         QTest::addColumn<bool>("maximised");
         QTest::addColumn<bool>("strip");
         QTest::newRow("first start") << false << true;
+        QTest::newRow("first start, no strip") << false << false;
         QTest::newRow("maximised") << true << true;
         QTest::newRow("maximised, no strip") << true << false;
     }
@@ -138,7 +192,11 @@ private slots:
         fx.setSetting("MiniCoverVerwenden", strip ? "True" : "False");
         if (maximised)
             fx.setSetting("WindowState", "2");
-        QVariantMap row{{"Autor", "Eco"}, {"Titel", "Der Name der Rose"}};
+        // Numbers of their full length: a box as wide as designed shows every digit.
+        QVariantMap row{{"Autor", "Eco"},
+                        {"Titel", "Der Name der Rose"},
+                        {"ISBN", "3-446-12345-X"},
+                        {"ISBN13", "978-3-446-12345-6"}};
         ShownViewer viewer(fx.makeCatalogue(fx.root() + "l.mdb", {row}));
         Buchbox& w = *viewer.window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -149,6 +207,13 @@ private slots:
                           ".png");
         QStringList faults;
         collectFaults(w.client(), faults);
+        // Each text tab chosen in turn still shows whole, with the others' captions.
+        for (int i = w.tabTexteBar->count() - 1; i >= 0; --i) {
+            w.tabTexteBar->setCurrentIndex(i);
+            QApplication::processEvents();
+            if (const QString cut = cutCaption(w.tabTexteBar); !cut.isEmpty())
+                faults << QString("cut with tab %1 chosen: %2").arg(i + 1).arg(cut);
+        }
         for (const QString& fault : std::as_const(faults))
             qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(),
@@ -163,7 +228,10 @@ private slots:
         QVERIFY(tips.open(QIODevice::WriteOnly));
         tips.write("Ein Tipp\r\n");
         tips.close();
+        TipShowWatch shownOver;
+        qApp->installEventFilter(&shownOver);
         ShownViewer viewer(fx.makeCatalogue(fx.root() + "f.mdb", {}));
+        qApp->removeEventFilter(&shownOver);
         Buchbox& w = *viewer.window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         catalogue::Tipbox* tip = w.findChild<catalogue::Tipbox*>();
@@ -171,6 +239,9 @@ private slots:
         QTRY_VERIFY(tip->isVisible());
         QVERIFY(tip->windowHandle());
         QCOMPARE(tip->windowHandle()->transientParent(), w.windowHandle());
+        // It came up once the main window was there, so it stands above it, not behind it.
+        QCOMPARE(shownOver.tipShown, 1);
+        QVERIFY(shownOver.ownerShownFirst);
         const QRect area = w.screen()->availableGeometry();
         QVERIFY(w.frameGeometry().top() < w.geometry().top()); // the platform draws a frame
         QTRY_VERIFY2(

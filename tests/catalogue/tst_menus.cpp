@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -340,7 +341,9 @@ void TestMenus::helpAndStorageFolder() {
     platform::setShellRecorderForTests(true);
     platform::clearShellCalls();
     w.menuAction("MenuHilfe")->trigger();
-    QCOMPARE(platform::helpCalls().last(), platform::programFolder() + QStringLiteral("Buch.chm|"));
+    // The test's program folder holds no help: the suite's, where the build put it, is opened.
+    QVERIFY(!QFileInfo::exists(platform::programFolder() + "Buch.chm"));
+    QCOMPARE(platform::helpCalls().last(), QStringLiteral(FOLIVO_BIN_DIR "/Buch.chm|"));
     w.menuAction("MenuVerzeichnis")->trigger();
     QCOMPARE(platform::shellCalls(), QStringList{QStringLiteral("open ") + w.state().SpeicherPfad});
     platform::setHelpRecorderForTests(false);
@@ -371,6 +374,24 @@ void TestMenus::documentationPromisesOnlyWhatIsReachable_data() {
     QTest::newRow("help main window") << "data/help/folivoview.htm"
                                       << ""
                                       << "werden in dieser Ausgabe\naber von keinem Befehl geöffnet";
+    // The about box shows no database, Datenbank's end starts no catalogue, every column search
+    // finds its term anywhere in the column, and more than web addresses opens.
+    QTest::newRow("help about box") << "data/help/folivoview.htm"
+                                    << "zeigt Version und Datenbank"
+                                    << "„Info“ zeigt die Versionsnummer und die Mitwirkenden";
+    QTest::newRow("help database tools") << "data/help/datman.htm"
+                                         << "Datenbank startet danach den Katalog"
+                                         << "Einen Katalog startet es nicht";
+    QTest::newRow("help search") << "data/help/suchen.htm"
+                                 << "„Mann*“ findet „Mann“ und „Mannheim“"
+                                 << "„Mann“ findet auch „Hartmann“";
+    QTest::newRow("README opening") << "README.md"
+                                    << "geöffnet werden nur `http`- und `https`-Adressen"
+                                    << "eine E-Mail (`mailto:`)";
+    QTest::newRow("README sort columns")
+        << "README.md"
+        << ""
+        << "zwei Sortierspalten (`SortAutor`, `SortTitel`), drei Indizes und zwei Trigger";
 }
 
 void TestMenus::documentationPromisesOnlyWhatIsReachable() {

@@ -11,6 +11,7 @@
 #include "platform/TestSeam.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,9 @@ private slots:
     void clickSelectsBook();
     void switchOffAndOn();
     void emptyFolder();
+    void shownAtStart();
+    void clickBelowThePage();
+    void recordListsTheStripCover();
 };
 
 void TestStrip::pageIndex_data() {
@@ -163,3 +167,80 @@ void TestStrip::emptyFolder() {
 
 QTEST_MAIN(TestStrip)
 #include "tst_strip.moc"
+
+// A start with the strip on shows its covers at once, the current record's first, as the
+// record display keeps it later; not only after a page button.
+void TestStrip::shownAtStart() {
+    CatalogueFixture fx;
+    QList<QVariantMap> books;
+    for (int i = 0; i < 8; ++i) {
+        books << book(QStringLiteral("Autor%1").arg(i), "T");
+        fx.writePicture(fx.root() + QStringLiteral("db/Bilder/Autor%1 - T.png").arg(i), Qt::blue);
+    }
+    const QString db = fx.makeCatalogue(fx.root() + "db/a.mdb", books);
+    for (const QString follow : {"True", "False"}) {
+        fx.setSetting("CoverAktualisierung", follow);
+        ShownViewer viewer(db);
+        Buchbox& w = *viewer.window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.lstCover.size(), 8);
+        QVERIFY2(w.CoverLetzterIndex >= 0, qPrintable(follow));
+        QVERIFY2(!w.imgCover[0]->pixmap().isNull(), qPrintable(follow));
+        QCOMPARE(w.lstCover.value(w.CoverStart), QStringLiteral("Autor0 - T.png"));
+        // Later moves page to the record's cover, as before.
+        if (follow == "True") {
+            w.binding().grid().setRow(8);
+            QCOMPARE(w.lstCover.value(w.CoverStart + w.CoverLetzterIndex), QStringLiteral("Autor7 - T.png"));
+        }
+    }
+}
+
+// An image below the page shows nothing and opens nothing, though the list goes on past it.
+void TestStrip::clickBelowThePage() {
+    CatalogueFixture fx;
+    QList<QVariantMap> books;
+    for (int i = 0; i < 10; ++i) {
+        books << book(QStringLiteral("Autor%1").arg(i), "T");
+        fx.writePicture(fx.root() + QStringLiteral("db/Bilder/Autor%1 - T.png").arg(i), Qt::blue);
+    }
+    fx.setSetting("CoverAktualisierung", "False");
+    ShownViewer viewer(fx.makeCatalogue(fx.root() + "db/b.mdb", books));
+    Buchbox& w = *viewer.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.CoverLetzterIndex = 2;
+    w.CoverStart = -3;
+    w.CoverDown();
+    QCOMPARE(w.CoverStart, 0);
+    QVERIFY(w.imgCover[6]->pixmap().isNull());
+    const QString before = w.Text[0]->text();
+    w.commands().strip().coverClicked(6);
+    QCOMPARE(w.Text[0]->text(), before);
+    w.commands().strip().coverClicked(2);
+    QCOMPARE(w.Text[0]->text(), QStringLiteral("Autor2"));
+}
+
+// A cover the strip shows by the book's name is among the record's external covers, so the strip
+// and the record say the same of it.
+void TestStrip::recordListsTheStripCover() {
+    CatalogueFixture fx;
+    const QString named = fx.writePicture(fx.root() + "db/Bilder/Eco - Rose.jpg", Qt::red);
+    const QString listed = fx.writePicture(fx.root() + "db/Bilder/eigen.png", Qt::green);
+    QVariantMap eco = book("Eco", "Rose");
+    QVariantMap fontane = book("Fontane", "Effi");
+    fontane.insert("Bildpfad", listed + "°");
+    fx.setSetting("HäkchenBildpfad", "1");
+    ShownViewer viewer(fx.makeCatalogue(fx.root() + "db/r.mdb", {eco, fontane}));
+    Buchbox& w = *viewer.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.lstCover, QStringList({"Eco - Rose.jpg"}));
+    QCOMPARE(w.Text[0]->text(), QStringLiteral("Eco"));
+    QCOMPARE(w.Bez[14]->text(), QStringLiteral("1 externes Cover"));
+    QCOMPARE(w.cboBildpfad->count(), 1);
+    QCOMPARE(QFileInfo(w.cboBildpfad->itemText(0)).fileName(), QStringLiteral("Eco - Rose.jpg"));
+    QVERIFY(!w.imgBildpfad->pixmap().isNull());
+    // A book without a cover of its name keeps its own list.
+    w.binding().grid().setRow(2);
+    QCOMPARE(w.Text[0]->text(), QStringLiteral("Fontane"));
+    QCOMPARE(w.Bez[14]->text(), QStringLiteral("1 externes Cover"));
+    QCOMPARE(QFileInfo(w.cboBildpfad->itemText(0)).fileName(), QStringLiteral("eigen.png"));
+}

@@ -2,14 +2,21 @@
 
 #include "platform/SettingsStore.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The program as a user starts it: one instance, a second start only says so and ends.
 class TestViewerProcess : public QObject {
     Q_OBJECT
 private slots:
     void secondStartEnds();
+    void shippedFilesReadableByEveryone();
+    void startsForAnotherAccount();
 };
 
 void TestViewerProcess::secondStartEnds() {
@@ -48,6 +55,83 @@ void TestViewerProcess::secondStartEnds() {
     if (!first.waitForFinished(10000))
         first.kill();
     first.waitForFinished(10000);
+}
+
+// What the build puts beside the programs is read by every account of the machine, not only by
+// the one that built or installed it.
+void TestViewerProcess::shippedFilesReadableByEveryone() {
+    const QString bin = QStringLiteral(FOLIVO_BIN_DIR);
+    QStringList closed;
+    QDirIterator it(bin, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QFile::Permissions p = info.permissions();
+        if (info.isDir() ? !(p & QFile::ReadOther) || !(p & QFile::ExeOther) : !(p & QFile::ReadOther))
+            closed << QString("%1 %2").arg(info.filePath()).arg(int(p), 0, 16);
+        files += info.isFile();
+    }
+    QVERIFY(files > 10);
+    QVERIFY2(closed.isEmpty(), qPrintable(closed.join('\n')));
+}
+
+// An account that did not build the suite (here "nobody") starts the program from the shared
+// program folder, which it may not write: its catalogue is a copy of the shipped empty one in its
+// own data folder, readable by it alone.
+void TestViewerProcess::startsForAnotherAccount() {
+    if (::geteuid() != 0)
+        QSKIP("switching to another account needs root");
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (setpriv.isEmpty())
+        QSKIP("setpriv is missing");
+    const uint nobody = 65534;
+    QTemporaryDir dir(QDir::tempPath() + "/folivo_account_XXXXXX");
+    QVERIFY(dir.isValid());
+    const QString home = dir.path() + "/home";
+    for (const QString& sub : {QString(), QString("/config"), QString("/data"), QString("/run")}) {
+        QVERIFY(QDir().mkpath(home + sub));
+        QVERIFY(::chown(QFile::encodeName(home + sub).constData(), nobody, nobody) == 0);
+    }
+    QVERIFY(::chmod(QFile::encodeName(home + "/run").constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_RUNTIME_DIR", home + "/run");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(home);
+    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                          QStringLiteral(FOLIVO_BIN_DIR) + "/FolivoView"});
+    QVERIFY(child.waitForStarted());
+
+    platform::SettingsStore::setFolderForTests(home + "/config/Folivo/");
+    auto buchPfad = [] { return platform::SettingsStore("FolivoView").read("BuchPfad"); };
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            const QString p = buchPfad();
+            return child.state() != QProcess::Running || (p.endsWith("/Buch.mdb") && QFileInfo(p).isFile());
+        },
+        60000);
+    const QString p = buchPfad();
+    const QByteArray said = child.readAllStandardError();
+    child.terminate();
+    if (!child.waitForFinished(10000))
+        child.kill();
+    child.waitForFinished(10000);
+    platform::SettingsStore::setFolderForTests({});
+    QVERIFY2(opened && p.endsWith("/Buch.mdb") && QFileInfo(p).isFile(),
+             qPrintable(QString("BuchPfad \"%1\"; %2").arg(p, QString::fromLocal8Bit(said.right(2000)))));
+    QVERIFY2(p.startsWith(home), qPrintable(p));
+    const QFileInfo working(p);
+    QCOMPARE(working.ownerId(), nobody);
+    QCOMPARE(working.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
 }
 
 QTEST_MAIN(TestViewerProcess)

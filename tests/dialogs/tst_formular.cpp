@@ -8,6 +8,8 @@
 #include "richtext/RichTextBox.h"
 #include "viewer/ViewerState.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -199,16 +201,76 @@ private slots:
             QCOMPARE(DialogHome::bytes(bad), bytes);
     }
 
-    void typingMarksOnlyTemplatesChanged() {
-        DialogHome::write(folder() + "Formular.rtf", "{\\rtf1\\ansi Brief ohne Platzhalter}");
+    // Any change the user makes to the text is an edit the save question guards, in a template or
+    // in a text without placeholders; loading, New and the fill are none.
+    void everyEditCounts_data() {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit : {"typing", "Enter", "Backspace", "Delete", "Ctrl+V", "bold", "centred",
+                                 "font", "colour", "bullets", "indent", "picker"})
+            QTest::newRow(edit) << edit;
+    }
+    void everyEditCounts() {
+        QFETCH(QString, edit);
+        DialogHome::write(folder() + "Formular.rtf",
+                          "{\\rtf1\\ansi Brief ohne Platzhalter\\par zweite Zeile}");
         QPointer<frmFormular> f = open();
-        const bool before = f->Geaendert();
-        type(f, "abc");
-        QCOMPARE(f->Geaendert(), before);
-        type(f, "#"); // the key that types the first "#" does not count
-        QCOMPARE(f->Geaendert(), false);
-        type(f, "x");
-        QCOMPARE(f->Geaendert(), true);
+        QVERIFY(!f->Geaendert()); // loading is no edit
+        f->rtfText->setFocus();
+        f->rtfText->setSelStart(0);
+        f->rtfText->setSelLength(5);
+        const QString text = f->rtfText->text();
+        const QString rtf = f->rtfText->textRTF();
+        if (edit == "typing") {
+            QTest::keyClicks(f->rtfText, "abc");
+        } else if (edit == "Enter") {
+            QTest::keyClick(f->rtfText, Qt::Key_Return);
+        } else if (edit == "Backspace") {
+            QTest::keyClick(f->rtfText, Qt::Key_Backspace);
+        } else if (edit == "Delete") {
+            QTest::keyClick(f->rtfText, Qt::Key_Delete);
+        } else if (edit == "Ctrl+V") {
+            QApplication::clipboard()->setText("eingefügt");
+            QTest::keyClick(f->rtfText, Qt::Key_V, Qt::ControlModifier);
+        } else if (edit == "bold") {
+            QTest::mouseClick(f->ButtonText[3], Qt::LeftButton);
+        } else if (edit == "centred") {
+            QTest::mouseClick(f->ButtonText[13], Qt::LeftButton);
+        } else if (edit == "font") {
+            platform::enqueueAnswer("DejaVu Sans,14,bold");
+            QTest::mouseClick(f->ButtonText[0], Qt::LeftButton);
+        } else if (edit == "colour") {
+            platform::enqueueAnswer("#ff0000");
+            QTest::mouseClick(f->ButtonText[1], Qt::LeftButton);
+        } else if (edit == "bullets") {
+            QTest::mouseClick(f->ButtonText[11], Qt::LeftButton);
+        } else if (edit == "indent") {
+            platform::enqueueAnswer("900");
+            QTest::mouseClick(f->ButtonText[16], Qt::LeftButton);
+        } else {
+            const int row = f->cboVariablen->findText("#TITEL#");
+            f->cboVariablen->setCurrentIndex(row);
+            emit f->cboVariablen->activated(row);
+        }
+        QVERIFY2(f->rtfText->text() != text || f->rtfText->textRTF() != rtf, "the edit changed nothing");
+        QVERIFY(f->Geaendert());
+        // Closing asks instead of dropping the edit.
+        platform::enqueueAnswer("Nein");
+        QVERIFY(closeByFrame(f));
+        QCOMPARE(kit::msgVemoCalls().last().text,
+                 QStringLiteral("Soll das geänderte Formular gespeichert werden?"));
+    }
+
+    void ownChangesAreNoEdit() {
+        DialogHome::write(folder() + "Formular.rtf", "{\\rtf1\\ansi Vorlage #AUTOR#}");
+        DialogHome::write(folder() + "anderes.rtf", "{\\rtf1\\ansi Anderes}");
+        QPointer<frmFormular> f = open();
+        platform::enqueueAnswer(folder() + "anderes.rtf");
+        f->mnuLaden->trigger();
+        QCOMPARE(f->rtfText->text(), QStringLiteral("Anderes"));
+        f->mnuNeu->trigger();
+        QCOMPARE(f->rtfText->text(), QString());
+        QVERIFY(!f->Geaendert());
+        QCOMPARE(kit::msgVemoCalls().size(), 0);
         // Enter keeps the indent of the line.
         f->rtfText->setText("Kopf\r\n    eingerückt #A#");
         f->rtfText->moveCursor(QTextCursor::End);
@@ -418,7 +480,7 @@ private slots:
         platform::enqueueAnswer("DejaVu Sans,14,bold");
         QTest::mouseClick(f->ButtonText[0], Qt::LeftButton);
         QCOMPARE(f->rtfText->selFontSize(), std::optional<double>(14));
-        QVERIFY(!f->Geaendert());
+        QVERIFY(f->Geaendert());
 
         // The picker puts its name at the caret.
         f->rtfText->moveCursor(QTextCursor::End);
