@@ -48,8 +48,9 @@ public:
                 std::lower_bound(m_sparse.begin(), m_sparse.end(), std::pair<qint64, int>(rowid, INT_MIN));
             return it != m_sparse.end() && it->first == rowid ? it->second : -1;
         }
-        const qint64 at = rowid - m_minId;
-        return at >= 0 && at < qint64(m_dense.size()) ? m_dense[size_t(at)] : -1;
+        // Unsigned: a rowid below the first wraps round to far past the end.
+        const quint64 at = quint64(rowid) - quint64(m_minId);
+        return at < m_dense.size() ? m_dense[size_t(at)] : -1;
     }
     int size() const { return m_count; }
 

@@ -108,6 +108,8 @@ void appendCellUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool oneLine
 
 struct Recordset::Block {
     std::vector<QVariantList> rows;
+    std::vector<bool> unreadable; // rows that could not be read alone either
+    DbError error;                // why the first of them could not
     quint64 lastUse = 0;
     qint64 bytes = 0;
 };
@@ -166,10 +168,11 @@ bool Recordset::open(const QString& recordSource) {
     if (!m_table.isEmpty() && splitSelect(m_translated, &list, &rest)) {
         m_selectList = list;
         m_rest = rest;
-        const bool keyed = m_table.compare(kBuchTable, Qt::CaseInsensitive) == 0 && sortKeysReady(m_db);
+        const bool catalogue = m_table.compare(kBuchTable, Qt::CaseInsensitive) == 0;
+        const bool keyed = catalogue && sortKeysReady(m_db);
         if (list.trimmed() == u"*") {
-            // The sort keys stay out of sight: they are the data layer's, not the user's.
-            for (int i = int(m_columns.size()) - 1; i >= 0 && keyed; --i)
+            // The sort keys stay out of sight, ready or not: they are the data layer's, not the user's.
+            for (int i = int(m_columns.size()) - 1; i >= 0 && catalogue; --i)
                 if (isSortKeyColumn(m_columns[i])) {
                     m_columns.removeAt(i);
                     m_blobColumn.removeAt(i);
@@ -393,7 +396,8 @@ void Recordset::readMatchesInKeyOrder() {
     }
     if (!before.isError())
         m_db.clearError();
-    const size_t kSortHere = size_t(qMax<qint64>(32768, tableRows / 8));
+    // Rowids set by hand may lie far apart: the guess stays within what a catalogue holds.
+    const size_t kSortHere = size_t(qMax<qint64>(32768, qBound<qint64>(0, tableRows, qint64(1) << 27) / 8));
     std::vector<Match> few;
     bool many = false;
     const int terms = int(qMin<qsizetype>(2, m_descending.size()));
@@ -450,17 +454,34 @@ void Recordset::readMatchesInKeyOrder() {
             base = qMin(base, m_keys[i]);
             top = qMax(top, m_keys[i]);
         }
-        std::vector<bool> match(size_t(top - base + 1));
-        for (size_t i = 0; i < m_keys.size(); ++i)
-            match[size_t(m_keys[i] - base)] = true;
         const size_t n = m_keys.size();
+        // A bit per rowid where they lie close together; else the matches sorted. Any rowid
+        // SQLite allows may occur, so distances are taken unsigned.
+        const quint64 span = quint64(top) - quint64(base);
+        std::vector<bool> match;
+        std::vector<qint64> sorted;
+        if (span < 64 * quint64(n) + 4096) {
+            match.resize(size_t(span + 1));
+            for (size_t i = 0; i < n; ++i)
+                match[size_t(quint64(m_keys[i]) - quint64(base))] = true;
+        } else {
+            sorted.reserve(n);
+            for (size_t i = 0; i < n; ++i)
+                sorted.push_back(m_keys[i]);
+            std::sort(sorted.begin(), sorted.end());
+        }
+        auto matches = [&](qint64 id) {
+            const quint64 at = quint64(id) - quint64(base);
+            return match.empty() ? std::binary_search(sorted.begin(), sorted.end(), id)
+                                 : at < match.size() && match[size_t(at)];
+        };
         m_keys.clear();
         m_keys.reserve(n);
         m_db.clearError();
         Query walk(m_db, m_walkSql, {}, true);
         while (walk.next()) {
             const qint64 id = walk.int64(0);
-            if (id >= base && id - base < qint64(match.size()) && match[size_t(id - base)])
+            if (matches(id))
                 m_keys.push_back(id);
         }
         if (m_db.lastError().isError())
@@ -491,27 +512,51 @@ Recordset::Block* Recordset::blockFor(int row) {
     }
     auto block = std::make_shared<Block>();
     block->rows.resize(size_t(end - first));
-    Query q(m_db,
-            QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %1.rowid IN (%3)")
-                .arg(quotedIdentifier(m_table), m_selectList, ids.join(u',')),
-            {}, true);
-    const int n = q.columnCount();
-    while (q.next()) {
-        const int s = slot.value(q.int64(0), -1);
-        if (s < 0)
-            continue;
+    block->unreadable.resize(size_t(end - first));
+    const QString select = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %1.rowid ")
+                               .arg(quotedIdentifier(m_table), m_selectList);
+    auto take = [&](Query& q, int s) {
         QVariantList values;
-        values.reserve(n - 1);
-        for (int i = 1; i < n; ++i) {
+        values.reserve(q.columnCount() - 1);
+        for (int i = 1; i < q.columnCount(); ++i) {
             values << q.value(i);
             block->bytes += heldBytes(values.last());
         }
         block->rows[size_t(s)] = std::move(values);
+    };
+    bool whole = true;
+    {
+        Query q(m_db, select + QStringLiteral("IN (") + ids.join(u',') + u')', {}, true);
+        while (q.next())
+            if (const int s = slot.value(q.int64(0), -1); s >= 0)
+                take(q, s);
+        whole = q.isValid() && !q.failed();
     }
-    // Rows that could not be read are no empty records: the caller hears of it, nothing is kept.
-    if (!q.isValid() || q.failed()) {
+    if (!whole) {
         m_error = m_db.lastError();
-        return nullptr;
+        // Another program writing, or the time limit: the block is read again when next asked for.
+        if (m_error.number == JetError::InUse || m_error.number == JetError::Timeout)
+            return nullptr;
+        // A damaged row hides none read with it: each is read alone, and only one that cannot be
+        // is marked, as no empty record.
+        block->bytes = 0;
+        for (int r = first; r < end; ++r) {
+            const int s = r - first;
+            block->rows[size_t(s)].clear();
+            Query q(m_db, select + QStringLiteral("= ?"), {m_keys[r]}, true);
+            if (q.next()) {
+                take(q, s);
+            } else if (!q.isValid() || q.failed()) {
+                block->unreadable[size_t(s)] = true;
+                if (!block->error.isError())
+                    block->error = m_db.lastError();
+            }
+        }
+        m_error = block->error;
+        if (m_error.isError() && m_onUnreadable && !m_toldUnreadable) {
+            m_toldUnreadable = true;
+            m_onUnreadable(m_error);
+        }
     }
     while (!m_blocks.isEmpty() && m_cachedBytes + block->bytes > kCacheBytes) {
         auto oldest = m_blocks.begin();
@@ -534,13 +579,13 @@ QVariant Recordset::value(int row, int field) {
     if (m_materialised)
         return row < int(m_allRows.size()) ? m_allRows[size_t(row)].value(field) : QVariant();
     if (m_blobColumn[field] && m_blobsApart) {
-        const qint64 id = rowid(row);
-        if (id < 0)
+        const std::optional<qint64> id = rowid(row);
+        if (!id)
             return {};
         Query q(m_db,
                 QStringLiteral("SELECT %2 FROM %1 WHERE rowid=?")
                     .arg(quotedIdentifier(m_table), quotedIdentifier(m_columns[field])),
-                {id}, true);
+                {*id}, true);
         if (q.next())
             return q.value(0);
         if (!q.isValid() || q.failed())
@@ -698,11 +743,11 @@ bool Recordset::readTexts(const QList<int>& rows, const QList<int>& fields,
         QStringList ids;
         slot.clear();
         for (int i = start; i < end; ++i) {
-            const qint64 id = rowid(rows[i]);
-            if (id < 0)
+            const std::optional<qint64> id = rowid(rows[i]);
+            if (!id)
                 continue;
-            ids << QString::number(id);
-            slot.insert(id, i - start);
+            ids << QString::number(*id);
+            slot.insert(*id, i - start);
         }
         chunk.assign(size_t(end - start), QStringList());
         Query q(m_db,
@@ -738,12 +783,15 @@ bool Recordset::readTexts(const QList<int>& rows, const QList<int>& fields,
 bool Recordset::isRowReadable(int row) {
     if (!m_open || m_materialised || row < 0 || !ensureKeys(row))
         return true;
-    return blockFor(row) != nullptr;
+    const Block* b = blockFor(row);
+    if (b && b->unreadable[size_t(row % kBlockRows)])
+        m_error = b->error;
+    return b && !b->unreadable[size_t(row % kBlockRows)];
 }
 
-qint64 Recordset::rowid(int row) {
+std::optional<qint64> Recordset::rowid(int row) {
     if (m_materialised || row < 0 || !ensureKeys(row))
-        return -1;
+        return std::nullopt;
     return m_keys[size_t(row)];
 }
 
