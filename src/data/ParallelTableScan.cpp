@@ -71,16 +71,12 @@ bool rollbackJournal(sqlite3* db) {
     return detail::readOpenFileHead(db, head, int(sizeof head)) && head[18] == 1 && head[19] == 1;
 }
 
-// The rows of a table: the engine counts them by walking its tree page by page, so that a part
-// whose seek a damaged page led astray shows in the sum of the parts' counts.
-qint64 countRows(sqlite3* db, const QByteArray& sql, qint64 first = 0, qint64 last = -1) {
+// The rows of a table, which the engine counts page by page through its smallest index, never
+// seeking: a part's seek that a damaged page led astray shows in the sum of the parts' rows.
+qint64 countRows(sqlite3* db, const QByteArray& sql) {
     sqlite3_stmt* st = nullptr;
     qint64 count = -1;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK) {
-        if (last >= first) {
-            sqlite3_bind_int64(st, 1, first);
-            sqlite3_bind_int64(st, 2, last);
-        }
         if (sqlite3_step(st) == SQLITE_ROW)
             count = sqlite3_column_int64(st, 0);
     }
@@ -168,7 +164,12 @@ void ParallelTableScan::setThreadsForTests(int threads) {
 
 ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::function<bool(qint64)>& poll) {
     const int parts = this->parts();
-    const QString sql = m_rs.storedRowsBetween(m_fields);
+    // Without wanted places every row of each span is stepped over and counted, those of the
+    // record source flagged, and the table's rows are counted beside the parts (one more
+    // connection): a part whose seek a damaged page led astray shows in the sum.
+    const bool counted = !m_places;
+    const QString sql = counted ? m_rs.tableRowsBetween(m_fields) : m_rs.storedRowsBetween(m_fields);
+    const int flag = int(m_fields.size()) + 1;
     sqlite3* own = m_rs.database().handle();
     if (parts < 2 || sql.isEmpty() || !own || !snapshotCanBeShared(own))
         return Outcome::Failed;
@@ -176,12 +177,7 @@ ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::f
     detail::FileIdentity file;
     if (!hold.held() || !rollbackJournal(own) || !detail::openFileIdentity(own, &file))
         return Outcome::Failed;
-    // Without wanted places the rows of the table are counted beside the parts (one more
-    // connection), and each part counts those of its span.
-    const bool counted = !m_places;
-    const QByteArray table = quotedIdentifier(m_rs.baseTable()).toUtf8();
-    const QByteArray countAll = "SELECT count(*) FROM " + table;
-    const QByteArray countSpan = countAll + " WHERE rowid BETWEEN ?1 AND ?2";
+    const QByteArray countAll = "SELECT count(*) FROM " + quotedIdentifier(m_rs.baseTable()).toUtf8();
     // Opened here, used only by their part's thread, closed here after it ended. Each must have
     // opened the very file the window's connection reads, not one put under its name since.
     std::vector<std::unique_ptr<Database>> connections;
@@ -196,7 +192,7 @@ ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::f
 
     struct alignas(64) Counter {
         std::atomic<qint64> taken{0};
-        qint64 rows = -1; // counted: the rows of its span, written by its thread
+        qint64 rows = 0; // counted: the rows of its span, written by its thread
     };
     std::vector<Counter> taken(static_cast<size_t>(parts));
     std::atomic<bool> stop{false};
@@ -228,6 +224,11 @@ ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::f
                 }
                 previous = id;
                 any = true;
+                if (counted) {
+                    ++taken[size_t(k)].rows;
+                    if (sqlite3_column_int(st, flag) == 0)
+                        continue; // a row of the table that is no record
+                }
                 const int place = m_places ? m_places->placeOf(id) : -1;
                 if (m_places && place < 0)
                     continue; // a record not wanted here
@@ -240,10 +241,6 @@ ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::f
             }
         }
         sqlite3_finalize(st);
-        if (sound && rc == SQLITE_DONE && counted && !stop.load()) {
-            taken[size_t(k)].rows = countRows(db, countSpan, r.first, r.last);
-            sound = taken[size_t(k)].rows >= 0;
-        }
         // A step ended by a stop of the others is no fault of this part.
         if (!sound || (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE && !stop.load())) {
             failed = true;

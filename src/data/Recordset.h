@@ -95,6 +95,10 @@ public:
     // The statement forEachStoredRow() runs, narrowed to the rowids between the parameters ?1 and
     // ?2: for reading parts of the same file on connections of their own. Empty where there is none.
     QString storedRowsBetween(const QList<int>& fields) const;
+    // Every row of the base table between ?1 and ?2 in stored order, as storedRowsBetween() gives
+    // them, with one more column: 1 where the row is a record of the recordset. Empty where the
+    // record source is not one table with a filter.
+    QString tableRowsBetween(const QList<int>& fields) const;
 
     // False when the row exists but could not be read (a damaged page, a failing disk), with
     // lastError() saying why: its values are then unknown, not empty. A row that cannot be read
