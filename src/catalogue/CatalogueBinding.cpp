@@ -10,6 +10,7 @@
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
 #include "data/Schema.h"
+#include "kit/MsgVemo.h"
 #include "richtext/RichTextBox.h"
 #include "viewer/FieldBinding.h"
 
@@ -41,6 +42,14 @@ CatalogueBinding::CatalogueBinding(Buchbox& window)
         emit repositioned();
     });
     connect(m_grid, &data::FlexGrid::rowColChange, this, &CatalogueBinding::onGridRowChange);
+    // Shown after the paint or move that found it: a box inside a paint would paint again.
+    connect(
+        m_data1.get(), &data::DataControl::damageFound, this,
+        [this](const QString& text) {
+            kit::MsgVemo(&m_window, text, 4, 0, QStringLiteral("Buchbox"), 0, kit::errorBackColor(),
+                         kit::defaultForeColor());
+        },
+        Qt::QueuedConnection);
     // A new recordset is not left scrolled to where the old one was: the record shown stays in sight.
     connect(m_data1.get(), &data::DataControl::refreshed, this, &CatalogueBinding::keepShownRowInView);
 

@@ -7,6 +7,7 @@
 #include "data/FlexGrid.h"
 #include "data/GridModel.h"
 #include "kit/Helpers.h"
+#include "kit/MsgVemo.h"
 #include "platform/Paths.h"
 #include "platform/Sound.h"
 #include "richtext/RichTextBox.h"
@@ -122,18 +123,20 @@ void FullTextSearch::Suchen() {
     // stays quick and a far one costs one read of the table. Only a row holding the term is shown.
     int from = SuchZeile;
     QList<int> candidates;
+    data::DbError waited; // another program holds the file: told as any read tells it
     for (const int window : {kNearRows, kNextRows, INT_MAX}) {
         if (found >= 0 || from > last)
             break;
         const int to = window == INT_MAX ? last : qMin(last, from + window - 1);
-        if (!gridRowsHolding(m_window.binding().Data1(), model, columns, from, to, finder, &candidates))
+        if (!gridRowsHolding(m_window.binding().Data1(), model, columns, from, to, finder, &candidates,
+                             &waited))
             break;
         for (int i = 0; i < candidates.size() && found < 0; ++i)
             tryRow(candidates[i]);
         from = to + 1;
     }
     // A grid the one pass cannot read: row by row.
-    if (found < 0 && from <= last) {
+    if (found < 0 && from <= last && !waited.isError()) {
         GridRowScan scan(m_window.binding().Data1(), model, columns, from);
         while (found < 0 && scan.next()) {
             bool candidate = false;
@@ -142,6 +145,13 @@ void FullTextSearch::Suchen() {
             if (candidate)
                 tryRow(scan.row());
         }
+        waited = scan.error();
+    }
+    if (found < 0 && waited.isError()) {
+        QApplication::restoreOverrideCursor();
+        kit::MsgVemo(&m_window, waited.text(), 4, 0, QStringLiteral("Buchbox_Suchen"), 0,
+                     kit::errorBackColor(), kit::defaultForeColor());
+        return;
     }
 
     if (found > 0) {

@@ -95,12 +95,20 @@ bool GridRowScan::openStatement() {
     return true;
 }
 
+bool isWaitingError(const data::DbError& error) {
+    return error.number == data::JetError::InUse || error.number == data::JetError::Timeout;
+}
+
 bool GridRowScan::next() {
-    if (m_next > m_rows)
+    if (m_next > m_rows || m_error.isError())
         return false;
     if (m_query) {
         if (nextFromStatement())
             return true;
+        if (m_query->failed() && m_control.database() && isWaitingError(m_control.database()->lastError())) {
+            m_error = m_control.database()->lastError();
+            return false;
+        }
         // Rows that part from the grid's: the rest as the grid shows them.
         m_query.reset();
         if (data::Database* db = m_control.database())
@@ -118,9 +126,9 @@ bool GridRowScan::nextFromStatement() {
     const int position = m_position + 1;
     data::Recordset* rs = m_control.recordset();
     const qint64 id = m_query->int64(0);
-    const qint64 there = rs ? rs->rowid(position) : -1;
+    const std::optional<qint64> there = rs ? rs->rowid(position) : std::nullopt;
     // A recordset in stored order gives no rowid by position; its key index still places the row.
-    if (there != id && !(there < 0 && rs && rs->findRowid(id) == position))
+    if (there != id && !(!there && rs && rs->findRowid(id) == position))
         return false;
     m_position = position;
     m_texts.clear();
@@ -132,6 +140,13 @@ bool GridRowScan::nextFromStatement() {
 }
 
 bool GridRowScan::nextFromModel() {
+    // The block holding the row waits for another program once; the cells then come from it.
+    data::Recordset* rs = m_control.recordset();
+    const int record = m_model.recordRow(m_next - 1);
+    if (rs && record >= 0 && !rs->isRowReadable(record) && isWaitingError(rs->lastError())) {
+        m_error = rs->lastError();
+        return false;
+    }
     m_texts.clear();
     for (int i = 0; i < m_columns.size(); ++i)
         m_texts << shownCellText(m_fields[i], m_model.cellText(m_next - 1, m_columns[i]));
@@ -180,9 +195,10 @@ std::vector<bool> memoColumns(const data::GridModel& model, const QList<int>& co
     return memo;
 }
 
-// The rowids (column 0) of the rows with a cell holding the term; false on a read error.
+// The rowids (column 0) of the rows with a cell holding the term; false on a read error, which
+// goes to *error where it passes only with time.
 bool collectRows(data::Database& db, const QString& sql, const TermFinder& finder,
-                 const std::vector<bool>& memo, std::vector<qint64>* found) {
+                 const std::vector<bool>& memo, std::vector<qint64>* found, data::DbError* error) {
     db.clearError();
     data::Query q(db, sql, QVariantList{}, true);
     if (!q.isValid()) {
@@ -204,6 +220,8 @@ bool collectRows(data::Database& db, const QString& sql, const TermFinder& finde
                 break;
             }
     if (q.failed()) {
+        if (error && isWaitingError(db.lastError()))
+            *error = db.lastError();
         db.clearError();
         return false;
     }
@@ -251,7 +269,8 @@ bool collectRowsInParts(data::Recordset& rs, const data::GridModel& model, const
 } // namespace
 
 bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, const QList<int>& columns,
-                     int firstRow, int lastRow, const TermFinder& finder, QList<int>* rows) {
+                     int firstRow, int lastRow, const TermFinder& finder, QList<int>* rows,
+                     data::DbError* error) {
     rows->clear();
     data::Recordset* rs = control.recordset();
     data::Database* db = control.database();
@@ -272,10 +291,10 @@ bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, c
     std::vector<qint64> ids;
     ids.reserve(size_t(lastRow - firstRow + 1));
     for (int r = firstRow; r <= lastRow; ++r) {
-        const qint64 id = rs->rowid(model.recordRow(r - 1));
-        if (id < 0)
+        const std::optional<qint64> id = rs->rowid(model.recordRow(r - 1));
+        if (!id)
             return false;
-        ids.push_back(id);
+        ids.push_back(*id);
     }
     const QString select = QStringLiteral("SELECT ") + fields.join(QLatin1Char(','));
     std::vector<qint64> found;
@@ -286,7 +305,7 @@ bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, c
         if (!collectRows(*db,
                          select + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + table +
                              QStringLiteral(".rowid IN (") + in.join(QLatin1Char(',')) + QLatin1Char(')'),
-                         finder, memoColumns(model, columns), &found))
+                         finder, memoColumns(model, columns), &found, error))
             return false;
     } else {
         // Rows outside the grid that a pass over the whole table finds are dropped below.
@@ -296,7 +315,7 @@ bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, c
         if (!inParts) {
             found.clear();
             if (!collectRows(*db, select + QLatin1Char(' ') + from, finder, memoColumns(model, columns),
-                             &found))
+                             &found, error))
                 return false;
         }
     }

@@ -10,6 +10,8 @@
 // from the grid itself, so the rows and their order are always the grid's.
 #pragma once
 
+#include "data/JetErrors.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +43,9 @@ public:
     QString text(int i) const { return m_texts.value(i); }
     // Whether the rows came from the one statement (for the benchmark and tests).
     bool readInOnePass() const { return m_onePassRows > 0 && !m_fellBack; }
+    // Why next() ended before the last row: another program holding the file longer than a read
+    // waits, or a read running past the time limit. Reading on would wait as long again per row.
+    const data::DbError& error() const { return m_error; }
 
 private:
     bool openStatement();
@@ -58,6 +63,7 @@ private:
     int m_position = -1; // record position of the last row read by the statement
     bool m_fellBack = false;
     int m_onePassRows = 0;
+    data::DbError m_error;
     QStringList m_texts;
 };
 
@@ -65,8 +71,12 @@ private:
 // term as the grid shows it, in grid order: the cells read in one statement in stored order, tested
 // on their bytes (a memo's on those of its plain text), and the rows put in the grid's order through the
 // recordset's keys. False when the grid cannot be read so (a query without rowids or with a select list of
-// its own); the caller then reads the rows with GridRowScan.
+// its own); the caller then reads the rows with GridRowScan, unless *error says another program holds the
+// file (or a read ran past the time limit): then the rows could not be read in any way just now.
 bool gridRowsHolding(data::DataControl& control, const data::GridModel& model, const QList<int>& columns,
-                     int firstRow, int lastRow, const TermFinder& finder, QList<int>* rows);
+                     int firstRow, int lastRow, const TermFinder& finder, QList<int>* rows,
+                     data::DbError* error = nullptr);
+// Whether a read error passes when the other program is done (and no other way of reading helps).
+bool isWaitingError(const data::DbError& error);
 
 } // namespace catalogue

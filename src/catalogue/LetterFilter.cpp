@@ -158,8 +158,8 @@ int LetterFilter::booksBeforeLetter(QChar upper, int c) {
     data::Query q(*db, QStringLiteral("SELECT \"%1\" FROM \"Buch\" WHERE rowid = ?").arg(key), {}, true);
     bool ok = q.isValid();
     auto beforeLetter = [&](int position) {
-        const qint64 id = rs->rowid(position);
-        ok = ok && id >= 0 && q.reset() && q.bind({id}) && q.next();
+        const std::optional<qint64> id = rs->rowid(position);
+        ok = ok && id && q.reset() && q.bind({*id}) && q.next();
         return ok && (q.isNull(0) || q.value(0).toByteArray() < letterKey);
     };
     int low = 0, high = rs->recordCount();

@@ -27,10 +27,10 @@ StoredOrderRows::StoredOrderRows(const data::GridModel& model, int firstRow, int
     std::vector<qint64> ids;
     ids.reserve(size_t(std::max(0, lastRow - firstRow + 1)));
     for (int r = firstRow; r <= lastRow; ++r) {
-        const qint64 id = rs->rowid(model.recordRow(r));
-        if (id < 0)
+        const std::optional<qint64> id = rs->rowid(model.recordRow(r));
+        if (!id)
             return;
-        ids.push_back(id);
+        ids.push_back(*id);
     }
     m_places = data::RowidPlaces(ids);
     m_usable = true;

@@ -34,12 +34,19 @@ bool DataControl::ensureDatabase() {
         return false;
     }
     // A catalogue opened writable gets the German sort keys it lacks; when that fails (a full
-    // disk) nothing of it stays and the catalogue opens on the slower path.
-    if (sortKeysMissing(*db))
-        ensureSortKeys(*db, sortKeyProgressHandler());
+    // disk, a damaged row) nothing of it stays, the catalogue opens on the slower path, and the
+    // user hears why.
+    m_toldDamage = false;
+    DbError keying;
+    if (sortKeysMissing(*db) && !ensureSortKeys(*db, sortKeyProgressHandler()))
+        keying = db->lastError();
     db->clearError();
     m_recordset.reset();
     m_db = std::move(db);
+    if (keying.isError()) {
+        m_toldDamage = keying.number == JetError::Corrupt;
+        emit damageFound(keying.text());
+    }
     return true;
 }
 
@@ -58,6 +65,13 @@ bool DataControl::refresh() {
         return false;
     }
     auto rs = std::make_unique<Recordset>(*m_db);
+    // A damaged row is told of once for the file, not at every refresh or paint.
+    rs->setUnreadableRowNotice([this](const DbError& error) {
+        if (m_toldDamage)
+            return;
+        m_toldDamage = true;
+        emit damageFound(error.text());
+    });
     if (!rs->open(m_recordSource)) {
         m_error = rs->lastError();
         emit errorOccurred(m_error.text());
@@ -91,7 +105,7 @@ void DataControl::close() {
     m_db.reset();
     m_position = -1;
     m_bof = m_eof = true;
-    m_rowid = -1;
+    m_rowid.reset();
     m_values.clear();
     m_changed.clear();
 }
@@ -142,7 +156,7 @@ void DataControl::loadCurrent() {
     m_changed.clear();
     if (!m_recordset || m_position < 0) {
         m_values.clear();
-        m_rowid = -1;
+        m_rowid.reset();
         return;
     }
     if (!m_recordset->isRowReadable(m_position)) {
@@ -150,7 +164,7 @@ void DataControl::loadCurrent() {
         m_error = m_recordset->lastError();
         m_position = -1;
         m_values.clear();
-        m_rowid = -1;
+        m_rowid.reset();
         return;
     }
     m_values = m_recordset->rowValues(m_position);
@@ -183,8 +197,8 @@ bool DataControl::movePrevious() {
     return moveTo(m_position < 0 ? m_recordset->recordCount() - 1 : m_position - 1);
 }
 
-qint64 DataControl::bookmark() const {
-    return m_position >= 0 ? m_rowid : -1;
+std::optional<qint64> DataControl::bookmark() const {
+    return m_position >= 0 ? m_rowid : std::nullopt;
 }
 
 bool DataControl::setBookmark(qint64 rowid) {
@@ -244,7 +258,7 @@ bool DataControl::isFieldChanged(const QString& name) const {
 bool DataControl::updateRecord() {
     if (m_changed.isEmpty())
         return true;
-    if (!m_recordset || !m_recordset->isUpdatable() || m_rowid < 0 || !m_db) {
+    if (!m_recordset || !m_recordset->isUpdatable() || !m_rowid || !m_db) {
         m_error = jetError(JetError::ReadOnly);
         emit errorOccurred(m_error.text());
         return false;
@@ -254,7 +268,7 @@ bool DataControl::updateRecord() {
         values.insert(name, m_values[m_recordset->fieldIndex(name)]);
     const bool own = !m_db->inTransaction();
     bool ok = !own || m_db->beginTransaction();
-    ok = ok && m_db->updateRow(m_recordset->baseTable(), m_rowid, values);
+    ok = ok && m_db->updateRow(m_recordset->baseTable(), *m_rowid, values);
     if (own)
         ok = ok ? m_db->commit() : (m_db->rollback(), false);
     if (!ok) {

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace data {
 
@@ -61,8 +62,8 @@ public:
     bool eof() const { return m_eof; }
     bool hasCurrentRecord() const { return m_position >= 0; }
 
-    // Rowid of the current record in the base table, -1 when none.
-    qint64 bookmark() const;
+    // Rowid of the current record in the base table (any value SQLite allows), none without one.
+    std::optional<qint64> bookmark() const;
     bool setBookmark(qint64 rowid);
 
     // Bound fields of the current record.
@@ -85,6 +86,9 @@ signals:
     void recordUpdated(int position); // changed fields of this record were written
     void rowsChanged();               // a statement run by execute() may have changed any row
     void errorOccurred(const QString& text);
+    // The file could not be read or written in full (a damaged row, sort keys that could not be
+    // made), told once for each file opened; the records that could be read are shown.
+    void damageFound(const QString& text);
 
 private:
     bool ensureDatabase();
@@ -95,13 +99,14 @@ private:
     QString m_databaseName;
     QString m_recordSource;
     bool m_readOnlyMode = false;
+    bool m_toldDamage = false;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Recordset> m_recordset;
     DbError m_error;
     int m_position = -1;
     bool m_bof = true;
     bool m_eof = true;
-    qint64 m_rowid = -1;
+    std::optional<qint64> m_rowid;
     QVariantList m_values;
     QSet<QString> m_changed; // lower-case names
 };

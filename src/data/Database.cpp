@@ -4,7 +4,6 @@
 #include "data/JetSql.h"
 #include "data/SortKeys.h"
 #include "platform/DurableFile.h"
-#include "platform/TextFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -222,16 +221,47 @@ void Database::setFailWritesAfterForTests(qint64 bytes) {
     detail::setWriteBudget(bytes);
 }
 
-bool Database::isSqliteFile(const QString& path) {
+namespace {
+
+constexpr int kHeadBytes = 32;
+
+bool isSqliteHead(const QByteArray& head) {
+    return head.startsWith(QByteArray("SQLite format 3\0", 16));
+}
+
+bool isJetHead(const QByteArray& head) {
+    return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
+}
+
+QByteArray openFileHead(sqlite3* db) {
+    QByteArray head(kHeadBytes, '\0');
+    return detail::readOpenFileHead(db, head.data(), kHeadBytes) ? head : QByteArray();
+}
+
+// A file's first bytes read through the engine's file layer: where a connection of this process
+// has the file open, closing a descriptor of our own would drop its locks, while the engine keeps
+// its descriptor until they end. Only a regular file is opened (a FIFO would block the open).
+QByteArray fileHead(const QString& path) {
+    detail::installFaultVfs();
+    if (!QFileInfo(path).isFile())
+        return {};
+    sqlite3* db = nullptr;
     QByteArray head;
-    return platform::readFileHead(path, 16, &head) && head == QByteArray("SQLite format 3\0", 16);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK)
+        head = openFileHead(db);
+    sqlite3_close_v2(db);
+    return head;
+}
+
+} // namespace
+
+bool Database::isSqliteFile(const QString& path) {
+    return isSqliteHead(fileHead(path));
 }
 
 bool Database::isJetFile(const QString& path) {
-    QByteArray head;
-    if (!platform::readFileHead(path, 32, &head))
-        return false;
-    return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
+    return isJetHead(fileHead(path));
 }
 
 DbError Database::translateEngineError(int rc, const QString& context) const {
@@ -312,16 +342,8 @@ bool Database::open(const QString& path, Mode mode) {
             setError(jetError(JetError::FileNotFound, path));
             return false;
         }
-        if (isJetFile(path)) {
-            setError(jetError(JetError::OldFormat, name));
-            return false;
-        }
-        // An empty file would otherwise open as an empty database.
-        if (!isSqliteFile(path)) {
-            if (!info.isReadable())
-                setError(jetError(JetError::CannotOpen, name));
-            else
-                setError(jetError(JetError::NotDatabase, name));
+        if (!info.isReadable()) {
+            setError(jetError(JetError::CannotOpen, name));
             return false;
         }
     }
@@ -353,6 +375,21 @@ bool Database::open(const QString& path, Mode mode) {
             return false;
         }
         sqlite3_extended_result_codes(m_db, 1);
+        // The kind of file by its first bytes, read through the connection (see fileHead()). An
+        // empty file would otherwise open as an empty database.
+        if (mode != Mode::Create) {
+            const QByteArray head = openFileHead(m_db);
+            if (!isSqliteHead(head)) {
+                const DbError e = jetError(isJetHead(head)  ? JetError::OldFormat
+                                           : head.isEmpty() ? JetError::CannotOpen
+                                                            : JetError::NotDatabase,
+                                           name);
+                close();
+                m_error = e;
+                m_path = path;
+                return false;
+            }
+        }
         if (!applyPragmasAndFunctions()) {
             const DbError e = m_error;
             close();

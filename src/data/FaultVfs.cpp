@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace data::detail {
 
@@ -13,6 +14,31 @@ std::atomic<qint64> g_budget{-1};
 std::atomic<qint64> g_readFailFrom{-1};
 sqlite3_vfs* g_base = nullptr;
 sqlite3_vfs g_vfs;
+
+// The engine's own fstat, wrapped so that a file's identity can be asked of its descriptor: the
+// engine's size query is an fstat on it.
+using FstatCall = int (*)(int, struct stat*);
+FstatCall g_realFstat = nullptr;
+thread_local bool t_watchFstat = false;
+thread_local bool t_fstatSeen = false;
+thread_local struct stat t_fstat;
+
+int watchedFstat(int fd, struct stat* st) {
+    const int rc = g_realFstat(fd, st);
+    if (t_watchFstat && rc == 0) {
+        t_fstat = *st;
+        t_fstatSeen = true;
+    }
+    return rc;
+}
+
+sqlite3_file* mainFile(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return nullptr;
+    return file;
+}
 
 struct ShimFile {
     sqlite3_file base;
@@ -175,6 +201,11 @@ void installFaultVfs() {
         g_vfs.xCurrentTime = shimCurrentTime;
         g_vfs.xGetLastError = shimLastError;
         g_vfs.xCurrentTimeInt64 = shimCurrentTimeInt64;
+        if (g_base->iVersion >= 3 && g_base->xGetSystemCall && g_base->xSetSystemCall) {
+            g_realFstat = reinterpret_cast<FstatCall>(g_base->xGetSystemCall(g_base, "fstat"));
+            if (g_realFstat)
+                g_base->xSetSystemCall(g_base, "fstat", reinterpret_cast<sqlite3_syscall_ptr>(watchedFstat));
+        }
         sqlite3_vfs_register(&g_vfs, 1);
     });
 }
@@ -185,6 +216,29 @@ void setWriteBudget(qint64 bytes) {
 
 void setReadFailFrom(qint64 offset) {
     g_readFailFrom.store(offset);
+}
+
+bool openFileIdentity(sqlite3* db, FileIdentity* out) {
+    sqlite3_file* file = mainFile(db);
+    if (!file || !g_realFstat)
+        return false;
+    t_fstatSeen = false;
+    t_watchFstat = true;
+    sqlite3_int64 size = 0;
+    const int rc = file->pMethods->xFileSize(file, &size);
+    t_watchFstat = false;
+    if (rc != SQLITE_OK || !t_fstatSeen)
+        return false;
+    *out = {quint64(t_fstat.st_dev), quint64(t_fstat.st_ino)};
+    return true;
+}
+
+bool readOpenFileHead(sqlite3* db, char* bytes, int size) {
+    sqlite3_file* file = mainFile(db);
+    if (!file)
+        return false;
+    const int rc = file->pMethods->xRead(file, bytes, size, 0);
+    return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ; // the engine fills the rest with zeros
 }
 
 } // namespace data::detail

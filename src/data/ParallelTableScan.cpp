@@ -1,6 +1,7 @@
 #include "data/ParallelTableScan.h"
 
 #include "data/Database.h"
+#include "data/FaultVfs.h"
 #include "data/Recordset.h"
 
 #include <QThread>
@@ -50,8 +51,8 @@ private:
     bool m_held = false;
 };
 
-// Parts that share one snapshot: a rollback journal, whose readers' shared lock keeps every writer
-// out. A write-ahead log lets writers commit beside readers.
+// Parts that share one snapshot: the window's connection in autocommit, on the file still found
+// under its name.
 bool snapshotCanBeShared(sqlite3* db) {
     if (!sqlite3_get_autocommit(db))
         return false; // changes of its own that the parts would not see
@@ -59,17 +60,28 @@ bool snapshotCanBeShared(sqlite3* db) {
     if (!file || !*file)
         return false;
     int moved = 0;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
-        return false;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && !moved;
+}
+
+// A rollback journal, whose readers' shared lock keeps every writer out; a write-ahead log lets
+// writers commit beside readers. Asked of the file's header once the read lock is held, when no
+// one can switch it: the journal mode pragma answers from what the connection saw last.
+bool rollbackJournal(sqlite3* db) {
+    char head[20] = {};
+    return detail::readOpenFileHead(db, head, int(sizeof head)) && head[18] == 1 && head[19] == 1;
+}
+
+// The rows of a table, which the engine counts page by page through its smallest index, never
+// seeking: a part's seek that a damaged page led astray shows in the sum of the parts' rows.
+qint64 countRows(sqlite3* db, const QByteArray& sql) {
     sqlite3_stmt* st = nullptr;
-    bool wal = true;
-    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        wal = !mode || qstricmp(mode, "wal") == 0;
+    qint64 count = -1;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int64(st, 0);
     }
     sqlite3_finalize(st);
-    return !wal;
+    return count;
 }
 
 } // namespace
@@ -80,11 +92,12 @@ RowidPlaces::RowidPlaces(const std::vector<qint64>& rowids)
         return;
     const auto [low, high] = std::minmax_element(rowids.begin(), rowids.end());
     // A table with few gaps in its rowids is looked up by index, any other through a sorted list.
-    if (*high - *low <= 4 * qint64(rowids.size()) + 1024) {
+    // Any two rowids lie at most 2^64 - 1 apart: their distance is taken unsigned.
+    if (quint64(*high) - quint64(*low) <= 4 * quint64(rowids.size()) + 1024) {
         m_minId = *low;
-        m_dense.assign(size_t(*high - *low + 1), -1);
+        m_dense.assign(size_t(quint64(*high) - quint64(*low) + 1), -1);
         for (size_t i = 0; i < rowids.size(); ++i)
-            m_dense[size_t(rowids[i] - m_minId)] = int(i);
+            m_dense[size_t(quint64(rowids[i]) - quint64(m_minId))] = int(i);
     } else {
         m_sparse.reserve(rowids.size());
         for (size_t i = 0; i < rowids.size(); ++i)
@@ -111,7 +124,7 @@ std::vector<RowidPlaces::Run> RowidPlaces::runs(int parts) const {
     if (m_sparse.empty()) {
         for (size_t i = 0; i < m_dense.size(); ++i)
             if (m_dense[i] >= 0)
-                add(m_minId + qint64(i));
+                add(qint64(quint64(m_minId) + i));
     } else {
         for (const auto& [id, place] : m_sparse)
             add(id);
@@ -134,7 +147,7 @@ ParallelTableScan::ParallelTableScan(Recordset& rs, const QList<int>& fields, qi
     : m_rs(rs)
     , m_fields(fields) {
     // Spans so wide that cutting them could overflow are not cut: such rowids are set by hand.
-    if (high < low || high - low >= (qint64(1) << 40))
+    if (high < low || quint64(high) - quint64(low) >= (quint64(1) << 40))
         return;
     const qint64 width = high - low + 1;
     const int parts = partsFor(int(std::min<qint64>(width, INT_MAX)));
@@ -151,24 +164,35 @@ void ParallelTableScan::setThreadsForTests(int threads) {
 
 ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::function<bool(qint64)>& poll) {
     const int parts = this->parts();
-    const QString sql = m_rs.storedRowsBetween(m_fields);
+    // Without wanted places every row of each span is stepped over and counted, those of the
+    // record source flagged, and the table's rows are counted beside the parts (one more
+    // connection): a part whose seek a damaged page led astray shows in the sum.
+    const bool counted = !m_places;
+    const QString sql = counted ? m_rs.tableRowsBetween(m_fields) : m_rs.storedRowsBetween(m_fields);
+    const int flag = int(m_fields.size()) + 1;
     sqlite3* own = m_rs.database().handle();
     if (parts < 2 || sql.isEmpty() || !own || !snapshotCanBeShared(own))
         return Outcome::Failed;
     const ReadHold hold(own);
-    if (!hold.held())
+    detail::FileIdentity file;
+    if (!hold.held() || !rollbackJournal(own) || !detail::openFileIdentity(own, &file))
         return Outcome::Failed;
-    // Opened here, used only by their part's thread, closed here after it ended.
+    const QByteArray countAll = "SELECT count(*) FROM " + quotedIdentifier(m_rs.baseTable()).toUtf8();
+    // Opened here, used only by their part's thread, closed here after it ended. Each must have
+    // opened the very file the window's connection reads, not one put under its name since.
     std::vector<std::unique_ptr<Database>> connections;
-    for (int k = 0; k < parts; ++k) {
+    for (int k = 0; k < parts + (counted ? 1 : 0); ++k) {
         connections.push_back(std::make_unique<Database>());
-        if (!connections.back()->open(m_rs.database().path(), Database::Mode::ReadOnly))
+        detail::FileIdentity theirs;
+        if (!connections.back()->open(m_rs.database().path(), Database::Mode::ReadOnly) ||
+            !detail::openFileIdentity(connections.back()->handle(), &theirs) || !(theirs == file))
             return Outcome::Failed;
     }
     const QByteArray statement = sql.toUtf8();
 
     struct alignas(64) Counter {
         std::atomic<qint64> taken{0};
+        qint64 rows = 0; // counted: the rows of its span, written by its thread
     };
     std::vector<Counter> taken(static_cast<size_t>(parts));
     std::atomic<bool> stop{false};
@@ -177,18 +201,35 @@ ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::f
     std::mutex mutex;
     std::condition_variable ended;
     int running = parts;
+    qint64 tableRows = -1;
 
     auto readPart = [&](int k) {
         sqlite3* db = connections[size_t(k)]->handle();
         const RowidPlaces::Run& r = m_runs[size_t(k)];
         sqlite3_stmt* st = nullptr;
+        bool sound = true;
         int rc = sqlite3_prepare_v2(db, statement.constData(), int(statement.size()), &st, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_bind_int64(st, 1, r.first);
             sqlite3_bind_int64(st, 2, r.last);
             qint64 count = 0;
+            qint64 previous = 0;
+            bool any = false;
             while (!stop.load(std::memory_order_relaxed) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-                const int place = m_places ? m_places->placeOf(sqlite3_column_int64(st, 0)) : -1;
+                const qint64 id = sqlite3_column_int64(st, 0);
+                // A damaged page can lead the engine's walk out of its span or back over it.
+                if (id < r.first || id > r.last || (any && id <= previous)) {
+                    sound = false;
+                    break;
+                }
+                previous = id;
+                any = true;
+                if (counted) {
+                    ++taken[size_t(k)].rows;
+                    if (sqlite3_column_int(st, flag) == 0)
+                        continue; // a row of the table that is no record
+                }
+                const int place = m_places ? m_places->placeOf(id) : -1;
                 if (m_places && place < 0)
                     continue; // a record not wanted here
                 if (!take(k, place, st)) {
@@ -201,7 +242,7 @@ ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::f
         }
         sqlite3_finalize(st);
         // A step ended by a stop of the others is no fault of this part.
-        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE && !stop.load()) {
+        if (!sound || (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE && !stop.load())) {
             failed = true;
             stop = true;
         }
@@ -211,9 +252,11 @@ ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::f
     };
 
     std::vector<std::thread> threads;
-    threads.reserve(size_t(parts));
+    threads.reserve(size_t(parts) + 1);
     for (int k = 0; k < parts; ++k)
         threads.emplace_back(readPart, k);
+    if (counted)
+        threads.emplace_back([&] { tableRows = countRows(connections.back()->handle(), countAll); });
     bool stoppedHere = false;
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -236,11 +279,22 @@ ParallelTableScan::Outcome ParallelTableScan::run(const Take& take, const std::f
             lock.lock();
         }
     }
+    if (stop.load() && counted)
+        sqlite3_interrupt(connections.back()->handle());
     for (std::thread& t : threads)
         t.join();
     if (failed.load())
         return Outcome::Failed;
-    return stoppedHere || refused.load() ? Outcome::Stopped : Outcome::Done;
+    if (stoppedHere || refused.load())
+        return Outcome::Stopped;
+    // Every part read to its end: their rows must be all the table holds (counted) or every place
+    // wanted that the table still holds. A record gone since the places were taken looks the same
+    // as one a damaged page hid; one statement tells them apart.
+    qint64 sum = 0;
+    for (int k = 0; k < parts; ++k)
+        sum += counted ? taken[size_t(k)].rows
+                       : qint64(m_runs[size_t(k)].places) - taken[size_t(k)].taken.load();
+    return (counted ? sum == tableRows : sum == 0) ? Outcome::Done : Outcome::Failed;
 }
 
 PlacedText::PlacedText(int places, const std::vector<int>& placesPerPart)

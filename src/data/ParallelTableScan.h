@@ -15,7 +15,8 @@
 //   }
 //
 // While the threads read, the recordset's own connection holds a read transaction, so no program
-// can commit in between: every part sees the same state of the file.
+// can commit in between: every part sees the same state of the file. No part opens the file by
+// a descriptor of its own, whose closing would drop that lock.
 #pragma once
 
 #include <QByteArray>
@@ -48,8 +49,9 @@ public:
                 std::lower_bound(m_sparse.begin(), m_sparse.end(), std::pair<qint64, int>(rowid, INT_MIN));
             return it != m_sparse.end() && it->first == rowid ? it->second : -1;
         }
-        const qint64 at = rowid - m_minId;
-        return at >= 0 && at < qint64(m_dense.size()) ? m_dense[size_t(at)] : -1;
+        // Unsigned: a rowid below the first wraps round to far past the end.
+        const quint64 at = quint64(rowid) - quint64(m_minId);
+        return at < m_dense.size() ? m_dense[size_t(at)] : -1;
     }
     int size() const { return m_count; }
 
@@ -95,7 +97,9 @@ public:
     // field, as Recordset::forEachStoredRow gives it); a row gone from the table is not handed
     // over. `poll` runs on the calling thread at the start and about every 50 ms with the rows taken so far;
     // false stops. Failed where the recordset's connection is inside a transaction of its own,
-    // its file is not one the parts can share a snapshot of, or a part cannot open or read it.
+    // its file is not one the parts can share a snapshot of (a write-ahead log), a part opened
+    // another file than the connection's (one put under its name since), a part cannot open or
+    // read it, or what the parts read does not add up (a damaged page; a wanted row gone since).
     Outcome run(const Take& take, const std::function<bool(qint64 done)>& poll);
 
     // Tests choose the threads a scan may use; 0 = as many as the machine offers.

@@ -1,14 +1,12 @@
 #include "data/Recordset.h"
 
 #include "data/JetSql.h"
-#include "data/ParallelTableScan.h"
 #include "data/Schema.h"
 #include "data/SortKeys.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <algorithm>
-#include <atomic>
 #include <sqlite3.h>
 
 namespace data {
@@ -108,6 +106,8 @@ void appendCellUtf8(sqlite3_stmt* row, int column, QByteArray& out, bool oneLine
 
 struct Recordset::Block {
     std::vector<QVariantList> rows;
+    std::vector<bool> unreadable; // rows that could not be read alone either
+    DbError error;                // why the first of them could not
     quint64 lastUse = 0;
     qint64 bytes = 0;
 };
@@ -166,10 +166,11 @@ bool Recordset::open(const QString& recordSource) {
     if (!m_table.isEmpty() && splitSelect(m_translated, &list, &rest)) {
         m_selectList = list;
         m_rest = rest;
-        const bool keyed = m_table.compare(kBuchTable, Qt::CaseInsensitive) == 0 && sortKeysReady(m_db);
+        const bool catalogue = m_table.compare(kBuchTable, Qt::CaseInsensitive) == 0;
+        const bool keyed = catalogue && sortKeysReady(m_db);
         if (list.trimmed() == u"*") {
-            // The sort keys stay out of sight: they are the data layer's, not the user's.
-            for (int i = int(m_columns.size()) - 1; i >= 0 && keyed; --i)
+            // The sort keys stay out of sight, ready or not: they are the data layer's, not the user's.
+            for (int i = int(m_columns.size()) - 1; i >= 0 && catalogue; --i)
                 if (isSortKeyColumn(m_columns[i])) {
                     m_columns.removeAt(i);
                     m_blobColumn.removeAt(i);
@@ -322,154 +323,6 @@ bool Recordset::ensureKeys(int upToRow) {
     return upToRow < int(m_keys.size());
 }
 
-namespace {
-
-struct Match {
-    qint64 id;
-    QByteArray text[2];
-    bool null[2];
-};
-
-Match matchOf(sqlite3_stmt* st, int terms) {
-    Match m{sqlite3_column_int64(st, 0), {}, {true, true}};
-    for (int i = 0; i < terms; ++i) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i + 1));
-        m.null[i] = !p;
-        if (p)
-            m.text[i] = QByteArray(p, sqlite3_column_bytes(st, i + 1));
-    }
-    return m;
-}
-
-// A filter's matches read in parts side by side, in rowid order: with their texts while there
-// are at most `sortHere`, else as `ids` alone. False where they cannot be read so.
-bool matchesInParts(Recordset& rs, const QList<int>& fields, qint64 low, qint64 high, size_t sortHere,
-                    std::vector<Match>* few, std::vector<qint64>* ids) {
-    ParallelTableScan scan(rs, fields, low, high);
-    if (scan.parts() < 2)
-        return false;
-    std::vector<std::vector<Match>> parts(size_t(scan.parts()));
-    std::atomic<size_t> found{0};
-    const int terms = int(fields.size());
-    const auto outcome = scan.run(
-        [&](int part, int, sqlite3_stmt* st) {
-            // Past `sortHere` only the rowids count: the texts would only fill the memory.
-            parts[size_t(part)].push_back(found.fetch_add(1) < sortHere
-                                              ? matchOf(st, terms)
-                                              : Match{sqlite3_column_int64(st, 0), {}, {}});
-            return true;
-        },
-        [](qint64) { return true; });
-    if (outcome != ParallelTableScan::Outcome::Done)
-        return false;
-    const bool many = found.load() > sortHere;
-    for (auto& part : parts)
-        for (Match& m : part) {
-            if (many)
-                ids->push_back(m.id);
-            else
-                few->push_back(std::move(m));
-        }
-    return true;
-}
-
-} // namespace
-
-// A filter's matches in German order. Few are sorted here by their text (read with the filter,
-// from the front of the row); many by walking the whole table's key index and keeping the
-// matches, which costs less than comparing a large share of the table's rows pairwise.
-void Recordset::readMatchesInKeyOrder() {
-    // The table's size by its highest rowid, found at the end of its tree, as is the lowest.
-    const DbError before = m_db.lastError();
-    qint64 lowest = 0, tableRows = 0;
-    {
-        Query range(m_db,
-                    QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(quotedIdentifier(m_table)),
-                    {}, true);
-        if (range.next()) {
-            lowest = range.int64(0);
-            tableRows = range.int64(1);
-        }
-    }
-    if (!before.isError())
-        m_db.clearError();
-    const size_t kSortHere = size_t(qMax<qint64>(32768, tableRows / 8));
-    std::vector<Match> few;
-    bool many = false;
-    const int terms = int(qMin<qsizetype>(2, m_descending.size()));
-    sqlite3_stmt* st = m_keyQuery ? m_keyQuery->handle() : nullptr;
-    if (st && m_matchFields.size() == terms && m_keys.empty()) {
-        std::vector<qint64> ids;
-        if (matchesInParts(*this, m_matchFields, lowest, tableRows, kSortHere, &few, &ids)) {
-            st = nullptr; // read already
-            many = !ids.empty();
-            for (qint64 id : ids)
-                m_keys.push_back(id);
-        } else {
-            few.clear();
-        }
-    }
-    while (st && m_keyQuery->next()) {
-        const qint64 id = m_keyQuery->int64(0);
-        if (many) {
-            m_keys.push_back(id);
-            continue;
-        }
-        few.push_back(matchOf(st, terms));
-        if (few.size() > kSortHere) {
-            many = true;
-            for (const Match& f : few)
-                m_keys.push_back(f.id);
-            few = {};
-        }
-    }
-    m_keysComplete = true;
-    if (m_db.lastError().isError())
-        m_error = m_db.lastError();
-    dropKeyQuery();
-    if (!many) {
-        std::sort(few.begin(), few.end(), [&](const Match& a, const Match& b) {
-            for (int i = 0; i < terms; ++i) {
-                int c = a.null[i] || b.null[i]
-                            ? int(b.null[i]) - int(a.null[i])
-                            : germanCompareUtf8(a.text[i].constData(), int(a.text[i].size()),
-                                                b.text[i].constData(), int(b.text[i].size()));
-                if (m_descending[i])
-                    c = -c;
-                if (c)
-                    return c < 0;
-            }
-            return m_descending[0] ? a.id > b.id : a.id < b.id;
-        });
-        m_keys.reserve(few.size());
-        for (const Match& f : few)
-            m_keys.push_back(f.id);
-    } else if (!m_keys.empty()) {
-        qint64 base = m_keys[0], top = m_keys[0];
-        for (size_t i = 1; i < m_keys.size(); ++i) {
-            base = qMin(base, m_keys[i]);
-            top = qMax(top, m_keys[i]);
-        }
-        std::vector<bool> match(size_t(top - base + 1));
-        for (size_t i = 0; i < m_keys.size(); ++i)
-            match[size_t(m_keys[i] - base)] = true;
-        const size_t n = m_keys.size();
-        m_keys.clear();
-        m_keys.reserve(n);
-        m_db.clearError();
-        Query walk(m_db, m_walkSql, {}, true);
-        while (walk.next()) {
-            const qint64 id = walk.int64(0);
-            if (id >= base && id - base < qint64(match.size()) && match[size_t(id - base)])
-                m_keys.push_back(id);
-        }
-        if (m_db.lastError().isError())
-            m_error = m_db.lastError();
-    }
-    m_keys.shrink();
-    m_count = int(m_keys.size());
-}
-
 Recordset::Block* Recordset::blockFor(int row) {
     const int b = row / kBlockRows;
     auto it = m_blocks.find(b);
@@ -491,27 +344,51 @@ Recordset::Block* Recordset::blockFor(int row) {
     }
     auto block = std::make_shared<Block>();
     block->rows.resize(size_t(end - first));
-    Query q(m_db,
-            QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %1.rowid IN (%3)")
-                .arg(quotedIdentifier(m_table), m_selectList, ids.join(u',')),
-            {}, true);
-    const int n = q.columnCount();
-    while (q.next()) {
-        const int s = slot.value(q.int64(0), -1);
-        if (s < 0)
-            continue;
+    block->unreadable.resize(size_t(end - first));
+    const QString select = QStringLiteral("SELECT %1.rowid, %2 FROM %1 WHERE %1.rowid ")
+                               .arg(quotedIdentifier(m_table), m_selectList);
+    auto take = [&](Query& q, int s) {
         QVariantList values;
-        values.reserve(n - 1);
-        for (int i = 1; i < n; ++i) {
+        values.reserve(q.columnCount() - 1);
+        for (int i = 1; i < q.columnCount(); ++i) {
             values << q.value(i);
             block->bytes += heldBytes(values.last());
         }
         block->rows[size_t(s)] = std::move(values);
+    };
+    bool whole = true;
+    {
+        Query q(m_db, select + QStringLiteral("IN (") + ids.join(u',') + u')', {}, true);
+        while (q.next())
+            if (const int s = slot.value(q.int64(0), -1); s >= 0)
+                take(q, s);
+        whole = q.isValid() && !q.failed();
     }
-    // Rows that could not be read are no empty records: the caller hears of it, nothing is kept.
-    if (!q.isValid() || q.failed()) {
+    if (!whole) {
         m_error = m_db.lastError();
-        return nullptr;
+        // Another program writing, or the time limit: the block is read again when next asked for.
+        if (m_error.number == JetError::InUse || m_error.number == JetError::Timeout)
+            return nullptr;
+        // A damaged row hides none read with it: each is read alone, and only one that cannot be
+        // is marked, as no empty record.
+        block->bytes = 0;
+        for (int r = first; r < end; ++r) {
+            const int s = r - first;
+            block->rows[size_t(s)].clear();
+            Query q(m_db, select + QStringLiteral("= ?"), {m_keys[r]}, true);
+            if (q.next()) {
+                take(q, s);
+            } else if (!q.isValid() || q.failed()) {
+                block->unreadable[size_t(s)] = true;
+                if (!block->error.isError())
+                    block->error = m_db.lastError();
+            }
+        }
+        m_error = block->error;
+        if (m_error.isError() && m_onUnreadable && !m_toldUnreadable) {
+            m_toldUnreadable = true;
+            m_onUnreadable(m_error);
+        }
     }
     while (!m_blocks.isEmpty() && m_cachedBytes + block->bytes > kCacheBytes) {
         auto oldest = m_blocks.begin();
@@ -534,13 +411,13 @@ QVariant Recordset::value(int row, int field) {
     if (m_materialised)
         return row < int(m_allRows.size()) ? m_allRows[size_t(row)].value(field) : QVariant();
     if (m_blobColumn[field] && m_blobsApart) {
-        const qint64 id = rowid(row);
-        if (id < 0)
+        const std::optional<qint64> id = rowid(row);
+        if (!id)
             return {};
         Query q(m_db,
                 QStringLiteral("SELECT %2 FROM %1 WHERE rowid=?")
                     .arg(quotedIdentifier(m_table), quotedIdentifier(m_columns[field])),
-                {id}, true);
+                {*id}, true);
         if (q.next())
             return q.value(0);
         if (!q.isValid() || q.failed())
@@ -650,6 +527,21 @@ QString Recordset::storedRowsBetween(const QList<int>& fields) const {
         .arg(rowidAndFields(fields, QStringLiteral(" AS folivo_rowid")), withoutOrderBy(m_rest));
 }
 
+QString Recordset::tableRowsBetween(const QList<int>& fields) const {
+    if (!m_open || m_materialised || m_table.isEmpty())
+        return {};
+    static const QRegularExpression fromWhere(
+        QStringLiteral(R"(^\s*from\s+("[^"]+"|\w+)\s*(?:where\s+(.*\S))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = fromWhere.match(withoutOrderBy(m_rest));
+    if (!m.hasMatch() || QString(m.captured(1)).remove(u'"').compare(m_table, Qt::CaseInsensitive) != 0)
+        return {};
+    const QString filter = m.captured(2).isEmpty() ? QStringLiteral("1") : m.captured(2);
+    return QStringLiteral(
+               "SELECT %1, CASE WHEN (%2) THEN 1 ELSE 0 END FROM %3 WHERE %3.rowid BETWEEN ?1 AND ?2")
+        .arg(rowidAndFields(fields), filter, quotedIdentifier(m_table));
+}
+
 bool Recordset::stepRows(const QString& fromAndRest, const QList<int>& fields,
                          const std::function<bool(sqlite3_stmt*)>& visit) {
     if (!m_open || m_materialised || m_table.isEmpty())
@@ -698,11 +590,11 @@ bool Recordset::readTexts(const QList<int>& rows, const QList<int>& fields,
         QStringList ids;
         slot.clear();
         for (int i = start; i < end; ++i) {
-            const qint64 id = rowid(rows[i]);
-            if (id < 0)
+            const std::optional<qint64> id = rowid(rows[i]);
+            if (!id)
                 continue;
-            ids << QString::number(id);
-            slot.insert(id, i - start);
+            ids << QString::number(*id);
+            slot.insert(*id, i - start);
         }
         chunk.assign(size_t(end - start), QStringList());
         Query q(m_db,
@@ -738,12 +630,15 @@ bool Recordset::readTexts(const QList<int>& rows, const QList<int>& fields,
 bool Recordset::isRowReadable(int row) {
     if (!m_open || m_materialised || row < 0 || !ensureKeys(row))
         return true;
-    return blockFor(row) != nullptr;
+    const Block* b = blockFor(row);
+    if (b && b->unreadable[size_t(row % kBlockRows)])
+        m_error = b->error;
+    return b && !b->unreadable[size_t(row % kBlockRows)];
 }
 
-qint64 Recordset::rowid(int row) {
+std::optional<qint64> Recordset::rowid(int row) {
     if (m_materialised || row < 0 || !ensureKeys(row))
-        return -1;
+        return std::nullopt;
     return m_keys[size_t(row)];
 }
 

@@ -23,6 +23,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3_value;
@@ -94,13 +95,23 @@ public:
     // The statement forEachStoredRow() runs, narrowed to the rowids between the parameters ?1 and
     // ?2: for reading parts of the same file on connections of their own. Empty where there is none.
     QString storedRowsBetween(const QList<int>& fields) const;
+    // Every row of the base table between ?1 and ?2 in stored order, as storedRowsBetween() gives
+    // them, with one more column: 1 where the row is a record of the recordset. Empty where the
+    // record source is not one table with a filter.
+    QString tableRowsBetween(const QList<int>& fields) const;
 
     // False when the row exists but could not be read (a damaged page, a failing disk), with
-    // lastError() saying why: its values are then unknown, not empty.
+    // lastError() saying why: its values are then unknown, not empty. A row that cannot be read
+    // is marked alone; the rows read with it keep their values.
     bool isRowReadable(int row);
+    // Called the first time a row of this recordset is found unreadable, with why.
+    void setUnreadableRowNotice(std::function<void(const DbError&)> notice) {
+        m_onUnreadable = std::move(notice);
+    }
 
-    // The base table's rowid of a row (bookmark), -1 when none.
-    qint64 rowid(int row);
+    // The base table's rowid of a row (bookmark), none when it has none. Any value SQLite allows,
+    // negative ones too.
+    std::optional<qint64> rowid(int row);
     // Position of a rowid in the current order, -1 when not in the recordset.
     int findRowid(qint64 rowid);
 
@@ -161,6 +172,9 @@ private:
     // materialised rows for queries without rowid
     std::vector<QVariantList> m_allRows;
     bool m_materialised = false;
+
+    std::function<void(const DbError&)> m_onUnreadable;
+    bool m_toldUnreadable = false;
 
     // cached blocks of rows (LRU by use counter)
     QHash<int, std::shared_ptr<Block>> m_blocks;

@@ -85,9 +85,9 @@ bool frmAusleihung::AusleihungSpeichern() {
 
 void frmAusleihung::Rueckgabe() {
     data::Database* db = m_data1->database();
-    const qint64 rowid = m_data1->bookmark();
+    const std::optional<qint64> rowid = m_data1->bookmark();
     // Only a row of the table itself can take a return date (not the customer list).
-    if (!db || rowid < 0 || !m_data1->fieldNames().contains(QStringLiteral("Zurueck"), Qt::CaseInsensitive))
+    if (!db || !rowid || !m_data1->fieldNames().contains(QStringLiteral("Zurueck"), Qt::CaseInsensitive))
         return;
     const QString remembered = txtText[1]->text();
     const QString today = Datumstext(heute());
@@ -116,7 +116,7 @@ void frmAusleihung::Rueckgabe() {
             changed.insert(column, now);
     }
     LoanStore store(*db);
-    if (!store.updateShownLoan(rowid, columns, shown, changed)) {
+    if (!store.updateShownLoan(*rowid, columns, shown, changed)) {
         txtText[1]->setText(remembered);
         setKunde(1, remembered);
         showError(notStoredText(store, QStringLiteral("Das Rückgabedatum")),

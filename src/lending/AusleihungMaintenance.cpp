@@ -80,7 +80,7 @@ void frmAusleihung::mnuAenderungSpeichern_Click() {
     const QString title = QStringLiteral("Nachträgliche Änderungen speichern");
     data::Database* db = m_data1->database();
     // Changes go only to a loan chosen in the table; the fields stay as typed where there is none.
-    if (!db || !db->isOpen() || m_entryLoan < 0 || onCustomerList()) {
+    if (!db || !db->isOpen() || !m_entryLoan || onCustomerList()) {
         const QString text =
             onCustomerList() && m_data1->isOpen()
                 ? QStringLiteral("In der Kundenliste können keine Änderungen gespeichert werden.\r\n\r\n"
@@ -114,7 +114,7 @@ void frmAusleihung::mnuAenderungSpeichern_Click() {
     }
     m_data1->updateRecord();
     LoanStore store(*db);
-    if (!store.updateShownLoan(m_entryLoan, m_entryColumns, m_entryShown, changed)) {
+    if (!store.updateShownLoan(*m_entryLoan, m_entryColumns, m_entryShown, changed)) {
         showError(notStoredText(store, QStringLiteral("Die Änderung")),
                   QStringLiteral("frmAusleihung_mnuAenderungSpeichern_Click"));
         return;
@@ -154,9 +154,8 @@ void frmAusleihung::mnuEintragKill_Click() {
     const int last = std::min(marked.lastRow, m_grid->rows() - 1);
     QList<qint64> keys;
     for (int r = first; r <= last; ++r) {
-        const qint64 key = m_data1->recordset()->rowid(r - 1);
-        if (key >= 0)
-            keys << key;
+        if (const std::optional<qint64> key = m_data1->recordset()->rowid(r - 1))
+            keys << *key;
     }
     // The query keeps its last record.
     const bool refused = !keys.isEmpty() && keys.size() >= m_data1->recordCount();

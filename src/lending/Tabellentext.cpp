@@ -62,9 +62,10 @@ InParts textInParts(const data::GridModel& model, int first, int last, const QLi
     data::Recordset* rs = model.dataControl()->recordset();
     std::vector<qint64> ids;
     for (int r = first; r <= last; ++r) {
-        ids.push_back(rs->rowid(model.recordRow(r)));
-        if (ids.back() < 0)
+        const std::optional<qint64> id = rs->rowid(model.recordRow(r));
+        if (!id)
             return InParts::NotRun;
+        ids.push_back(*id);
     }
     const data::RowidPlaces places(ids);
     data::ParallelTableScan scan(*rs, fields, places);

@@ -209,7 +209,7 @@ void frmAusleihung::entriesFromLoan() {
     entriesFromNoLoan();
     data::Recordset* rs = m_data1->recordset();
     // A row of the customer list is no loan.
-    if (!rs || !rs->isUpdatable() || !m_data1->hasCurrentRecord() || m_data1->bookmark() < 0)
+    if (!rs || !rs->isUpdatable() || !m_data1->hasCurrentRecord() || !m_data1->bookmark())
         return;
     m_entryLoan = m_data1->bookmark();
     const QStringList shown = m_data1->fieldNames();
@@ -222,7 +222,7 @@ void frmAusleihung::entriesFromLoan() {
 }
 
 void frmAusleihung::entriesFromNoLoan() {
-    m_entryLoan = -1;
+    m_entryLoan.reset();
     m_entryColumns.clear();
     m_entryShown.clear();
     m_typed.reset();

@@ -9,6 +9,7 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -241,7 +242,7 @@ private:
     std::array<int, 4> m_designWidths{}; // Info, Titel, search, filler button
     // The loan whose values the entry fields were filled with: its rowid (-1 for none) and the
     // values it showed then.
-    qint64 m_entryLoan = -1;
+    std::optional<qint64> m_entryLoan;
     QStringList m_entryColumns;
     QVariantList m_entryShown;
     std::bitset<kFelder> m_typed; // entry fields the user changed since

@@ -14,10 +14,12 @@
 #include "data/GridModel.h"
 #include "data/Schema.h"
 #include "kit/MsgVemo.h"
+#include "platform/TestSeam.h"
 #include "richtext/RichTextBox.h"
 #include "viewer/SearchColours.h"
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QTabBar>
 #include <QtTest>
 #include <sqlite3.h>
@@ -354,6 +356,33 @@ private slots:
         QCOMPARE(catalogue::shownMemoUtf8(stored, &shown), byBytes);
         const QString text = catalogue::shownCellText("Info", QString::fromUtf8(stored));
         QCOMPARE(shown, byBytes ? "vorher:" + text.toUtf8() : QByteArray("vorher:"));
+    }
+
+    // Another program holds the catalogue: the search waits as long as any read does, then says so;
+    // it does not wait row by row for as long as the other program writes.
+    void anotherProgramHoldingTheFileIsTold() {
+        const QString path = fx->root() + "gehalten.mdb";
+        QFile::remove(path);
+        QVERIFY(QFile::copy(large, path));
+        viewer = std::make_unique<ShownViewer>(path);
+        viewer->state.windows.setCatalogue(viewer->window.get());
+        QProcess writer;
+        writer.start(
+            QStringLiteral(SQLITE_WRITER),
+            {path, "0", "BEGIN EXCLUSIVE; UPDATE Buch SET Titel = Titel WHERE rowid = 1;", "1", "120000"});
+        QVERIFY(writer.waitForReadyRead(10000));
+        QCOMPARE(writer.readLine().trimmed(), QByteArray("held"));
+        platform::enqueueAnswer("Ok");
+        w().txtSuchen->setText("kein solcher Text");
+        w().Suchen();
+        const bool stillHeld = writer.state() == QProcess::Running;
+        writer.kill();
+        writer.waitForFinished();
+        QVERIFY(stillHeld);
+        const auto calls = kit::msgVemoCalls();
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls.first().text.contains("wird bereits von einem anderen Programm verwendet"),
+                 qPrintable(calls.first().text));
     }
 
     // A term only in RTF control words makes rows candidates but never hits.

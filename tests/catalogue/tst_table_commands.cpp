@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <limits>
 
 using catalogue::Buchbox;
 
@@ -150,6 +151,8 @@ void TestTableCommands::countBooksCases_data() {
     QTest::newRow("deleted since") << QStringList{"1", "2", "4"} << 0 << 0 << "delete"
                                    << whole.arg(3).arg(" 5");
     QTest::newRow("added since") << QStringList{"1", "2"} << 0 << 0 << "add" << whole.arg(2).arg(" 3");
+    // Books another program gave the lowest and highest rowids the engine allows.
+    QTest::newRow("rowids at the ends") << QStringList{"1"} << 0 << 0 << "ends" << whole.arg(4).arg(" 8");
 }
 
 void TestTableCommands::countBooksCases() {
@@ -163,13 +166,22 @@ void TestTableCommands::countBooksCases() {
     for (int i = int(anzahl.size()) - 1; i >= 0; --i)
         books << book(QString(QChar('A' + i)), QString::number(i), {{"Anzahl", anzahl[i]}});
     const QString file = fx.makeCatalogue(fx.root() + "n.mdb", books);
+    if (otherProgram == "ends") {
+        data::Database other;
+        QVERIFY(other.open(file));
+        const QList<qint64> ends{std::numeric_limits<qint64>::min(), -9000000000000000000,
+                                 std::numeric_limits<qint64>::max()};
+        for (int i = 0; i < ends.size(); ++i)
+            QVERIFY(other.execute("insert into Buch (rowid, Autor, Anzahl) values (?, 'Z', ?)",
+                                  {ends[i], QString::number(1 << i)}));
+    }
     ShownViewer viewer(file);
     Buchbox& w = *viewer.window;
     if (firstRow > 0) {
         w.binding().grid().setRow(firstRow);
         w.binding().grid().setRowSel(lastRow);
     }
-    if (!otherProgram.isEmpty()) {
+    if (otherProgram == "delete" || otherProgram == "add") {
         data::Database other;
         QVERIFY(other.open(file));
         QVERIFY(otherProgram == "delete"

@@ -278,7 +278,7 @@ void TestDatabase::rowidsOfAnySize() {
     QList<qint64> sorted = ids;
     std::sort(sorted.begin(), sorted.end());
     for (int i = 0; i < sorted.size(); ++i) {
-        QCOMPARE(rs.rowid(i), sorted[i]);
+        QCOMPARE(rs.rowid(i).value(), sorted[i]);
         QCOMPARE(rs.text(i, rs.fieldIndex("Autor")), QString::number(sorted[i]));
         QCOMPARE(rs.findRowid(sorted[i]), i);
     }

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace data;
 
@@ -33,6 +34,7 @@ private slots:
     void statementsOfTheWindows_data();
     void statementsOfTheWindows();
     void unreadableRowIsNoEmptyRecord();
+    void damagedRowHidesNoneReadWithIt();
 
 private:
     // Adds `count` generated books; `values` may use their number i (1 ..).
@@ -164,7 +166,7 @@ void TestDataControl::bookmarkFindsRecordInAnotherOrder() {
     dc.setRecordSource("select * from Buch order by Autor");
     QVERIFY(dc.refresh());
     QVERIFY(dc.setAbsolutePosition(3));
-    const qint64 mark = dc.bookmark();
+    const qint64 mark = dc.bookmark().value();
     const QString autor = dc.fieldText("Autor");
     dc.setRecordSource("select * from Buch order by Autor desc");
     QVERIFY(dc.refresh());
@@ -370,13 +372,13 @@ void TestDataControl::writesKeepEveryRowOnceInTheList() {
     } else if (how == u"execute") {
         QVERIFY(dc.execute("update Buch set Autor = 'B2999x' where Autor = 'B0001'"));
     } else {
-        QVERIFY(dc.database()->updateRow(kBuchTable, dc.bookmark(), {{"Autor", "B2999x"}}));
+        QVERIFY(dc.database()->updateRow(kBuchTable, dc.bookmark().value(), {{"Autor", "B2999x"}}));
     }
     QVERIFY(dc.moveLast());
     QCOMPARE(dc.recordCount(), count);
     QSet<qint64> seen;
     for (int i = 0; i < count; ++i)
-        seen.insert(dc.recordset()->rowid(i));
+        seen.insert(dc.recordset()->rowid(i).value());
     QCOMPARE(seen.size(), count);
 }
 
@@ -527,6 +529,82 @@ void TestDataControl::unreadableRowIsNoEmptyRecord() {
     QCOMPARE(model.cellText(last, autor), kUnreadableCell);
     QVERIFY(!dc.recordset()->isRowReadable(last));
     QCOMPARE(model.cellText(0, autor), QStringLiteral("Zweig"));
+}
+
+void TestDataControl::damagedRowHidesNoneReadWithIt() {
+    appendBooks(40, "Autor, Titel", "'Autor ' || i, 'Titel ' || i");
+    {
+        DataControl keyed; // keys made for every book
+        keyed.setDatabaseName(m_path);
+        keyed.setRecordSource("select * from Buch");
+        QVERIFY(keyed.refresh());
+        QVERIFY(keyed.database()->execute("UPDATE Buch SET Info = printf('%.20000c', 'Q') WHERE rowid = 20"));
+    }
+    // The memo's chain of pages pointed past the end of the file.
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const int pageSize = ((uchar(bytes[16]) << 8) | uchar(bytes[17])) == 1
+                             ? 65536
+                             : (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    bool damaged = false;
+    for (qsizetype at = pageSize; at + pageSize <= bytes.size() && !damaged; at += pageSize) {
+        if (bytes.mid(at + 4, 64) == QByteArray(64, 'Q') && bytes.mid(at, 4) != QByteArray(4, '\0')) {
+            bytes.replace(at, 4, QByteArray("\x00\xff\xff\xf0", 4));
+            damaged = true;
+        }
+    }
+    QVERIFY(damaged);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    DataControl dc;
+    dc.setReadOnly(true);
+    dc.setDatabaseName(m_path);
+    dc.setRecordSource("select * from Buch");
+    QSignalSpy told(&dc, &DataControl::damageFound);
+    QVERIFY(dc.refresh());
+    GridModel model(&dc);
+    const int titel = model.columnOfField("Titel");
+    const int broken = dc.recordset()->findRowid(20);
+    QCOMPARE(broken, 19);
+    for (int r = 0; r < dc.recordCount(); ++r) {
+        const QString shown = model.cellText(r, titel);
+        QVERIFY2(r == broken ? shown == kUnreadableCell : shown.startsWith("Titel "), qPrintable(shown));
+    }
+    // A book read with it shows its fields; the damaged one is not shown as an empty one.
+    QVERIFY(dc.setAbsolutePosition(18));
+    QCOMPARE(dc.fieldText("Titel"), QStringLiteral("Titel 13"));
+    QVERIFY(!dc.setAbsolutePosition(broken));
+    QCOMPARE(dc.fieldText("Titel"), QStringLiteral("Titel 13"));
+    // Told once for the file, not at each look or refresh.
+    QVERIFY(dc.refresh());
+    for (int r = 0; r < dc.recordCount(); ++r)
+        model.cellText(r, titel);
+    QCOMPARE(told.count(), 1);
+    QVERIFY2(told.first().first().toString().contains(u"beschädigt"),
+             qPrintable(told.first().first().toString()));
+
+    // Opened writable with keys of another collation version: making them anew fails at the damaged
+    // book; nothing of it stays, and the user hears why.
+    {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    DataControl writable;
+    writable.setDatabaseName(m_path);
+    // Books the damaged one is not read with.
+    writable.setRecordSource("select * from Buch where rowid < 10 order by Autor, Titel");
+    QSignalSpy keying(&writable, &DataControl::damageFound);
+    QVERIFY(writable.refresh());
+    QCOMPARE(keying.count(), 1);
+    QVERIFY(keying.first().first().toString().contains(u"beschädigt"));
+    QCOMPARE(writable.recordCount(), 9);
+    QCOMPARE(writable.database()->scalar("PRAGMA user_version").toInt(), 7);
 }
 
 QTEST_GUILESS_MAIN(TestDataControl)

@@ -8,9 +8,11 @@
 #include "data/Recordset.h"
 #include "data/Schema.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <sqlite3.h>
 #include <thread>
@@ -29,12 +31,20 @@ private slots:
     void sameRowsAsOneStatement();
     void stopEndsEveryPart();
     void otherProgramsWaitForTheScan();
+    void anotherProcessWaitsForTheWholeScan();
+    void sumHoldsWhileAnotherProcessMovesBooks();
+    void switchToWriteAheadLogFallsBack();
+    void fileReplacedUnderItsNameFallsBack();
+    void damagedDividerFallsBack();
+    void rowidsAtTheEndsOfTheirRange();
     void failsWhereItCannotShareASnapshot();
     void partThatCannotReadFails();
     void filterMatchesAsOneStatement_data();
     void filterMatchesAsOneStatement();
 
 private:
+    // A copy of the fixture under another name, with a data control of its own.
+    QString copyOfFixture(const QString& name);
     // The wanted rows' rowids in the grid's order.
     std::vector<qint64> gridRowids(int first, int last);
     QTemporaryDir m_dir;
@@ -54,7 +64,54 @@ struct ReadFault {
 QString titleOf(sqlite3_stmt* row) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, 1)));
 }
+
+// Another program's write through the engine alone: "ok", "busy" or the engine's message.
+QString writeAsAnotherProgram(const QString& path, int busyMs, const QString& script, int repeat = 1) {
+    QProcess p;
+    p.start(QStringLiteral(SQLITE_WRITER), {path, QString::number(busyMs), script, QString::number(repeat)});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return QStringLiteral("did not end");
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+std::vector<qint64> allRowids(DataControl& dc) {
+    std::vector<qint64> ids;
+    for (int r = 0; r < dc.recordset()->recordCount(); ++r)
+        ids.push_back(dc.recordset()->rowid(r).value());
+    return ids;
+}
+
+// The varint at p (at most 9 bytes) and its length.
+std::pair<quint64, int> varint(const uchar* p) {
+    quint64 v = 0;
+    for (int i = 0; i < 8; ++i) {
+        v = (v << 7) | (p[i] & 0x7f);
+        if (!(p[i] & 0x80))
+            return {v, i + 1};
+    }
+    return {(v << 8) | p[8], 9};
+}
+
+// Writes v over a varint of `length` bytes; false when it does not fit that length.
+bool putVarint(uchar* p, quint64 v, int length) {
+    if (length > 8 || (length < 8 && v >> (7 * length)))
+        return false;
+    for (int i = length - 1; i >= 0; --i) {
+        p[i] = uchar((v & 0x7f) | (i == length - 1 ? 0 : 0x80));
+        v >>= 7;
+    }
+    return true;
+}
 } // namespace
+
+QString TestParallelScan::copyOfFixture(const QString& name) {
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    return QFile::copy(m_path, path) ? path : QString();
+}
 
 void TestParallelScan::initTestCase() {
     m_path = m_dir.filePath("parts.mdb");
@@ -86,7 +143,7 @@ void TestParallelScan::cleanup() {
 std::vector<qint64> TestParallelScan::gridRowids(int first, int last) {
     std::vector<qint64> ids;
     for (int r = first; r <= last; ++r)
-        ids.push_back(m_dc->recordset()->rowid(r));
+        ids.push_back(m_dc->recordset()->rowid(r).value());
     return ids;
 }
 
@@ -108,6 +165,21 @@ void TestParallelScan::runsCutAtQuantiles() {
         for (size_t i = 0; i < ids.size(); ++i)
             QCOMPARE(places.placeOf(ids[i]), int(i));
         QCOMPARE(places.placeOf(8), -1);
+    }
+    // Rowids at both ends of what the engine allows, looked up and cut without overflowing.
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    for (const std::vector<qint64>& ids : {std::vector<qint64>{kMax, 3, kMin, -9000000000000000000, 4},
+                                           std::vector<qint64>{kMin, kMin + 1, kMin + 2, kMin + 3}}) {
+        const RowidPlaces places(ids);
+        for (size_t i = 0; i < ids.size(); ++i)
+            QCOMPARE(places.placeOf(ids[i]), int(i));
+        QCOMPARE(places.placeOf(0), -1);
+        QCOMPARE(places.placeOf(kMax - 1), -1);
+        int count = 0;
+        for (const auto& run : places.runs(2))
+            count += run.places;
+        QCOMPARE(count, int(ids.size()));
     }
 }
 
@@ -201,6 +273,259 @@ void TestParallelScan::otherProgramsWaitForTheScan() {
     QCOMPARE(committed.load(), 0);
 }
 
+void TestParallelScan::anotherProcessWaitsForTheWholeScan() {
+    // Another process's commit, tried while the parts read, does not go through: the window's read
+    // lock holds for the whole scan, also after the parts opened the file.
+    Recordset& rs = *m_dc->recordset();
+    const std::vector<qint64> ids = gridRowids(0, rs.recordCount() - 1);
+    const RowidPlaces places(ids);
+    ParallelTableScan scan(rs, {m_titel}, places);
+    QString during;
+    std::atomic<bool> tried{false};
+    const Outcome outcome = scan.run(
+        [&](int part, int place, sqlite3_stmt*) {
+            if (part == 0 && place >= 0 && !tried.exchange(true))
+                during = writeAsAnotherProgram(m_path, 0, "UPDATE Buch SET Titel = 'neu' WHERE rowid = 1");
+            return true;
+        },
+        [](qint64) { return true; });
+    QCOMPARE(outcome, Outcome::Done);
+    QCOMPARE(during, QStringLiteral("busy"));
+    QCOMPARE(writeAsAnotherProgram(m_path, 5000, "UPDATE Buch SET Titel = Titel WHERE rowid = 1"),
+             QStringLiteral("ok"));
+}
+
+void TestParallelScan::sumHoldsWhileAnotherProcessMovesBooks() {
+    // Another process moves a book from the first part's rows to the last part's and back, one
+    // commit at a time: every sum read in parts is the one sum the file ever holds.
+    Database db;
+    QVERIFY(db.open(m_path));
+    QVERIFY(db.execute("UPDATE Buch SET Anzahl = 1"));
+    const qint64 books = db.scalar("SELECT count(*) FROM Buch").toLongLong();
+    const qint64 first = db.scalar("SELECT min(rowid) FROM Buch").toLongLong();
+    const qint64 last = db.scalar("SELECT max(rowid) FROM Buch").toLongLong();
+    db.close();
+    QVERIFY(m_dc->refresh());
+    Recordset& rs = *m_dc->recordset();
+    const int anzahl = rs.fieldIndex("Anzahl");
+    QVERIFY(anzahl >= 0);
+    const std::vector<qint64> ids = gridRowids(0, rs.recordCount() - 1);
+    const RowidPlaces places(ids);
+    QProcess writer;
+    const QString move =
+        QStringLiteral("BEGIN IMMEDIATE; UPDATE Buch SET Anzahl = Anzahl - 1 WHERE rowid = %1; "
+                       "UPDATE Buch SET Anzahl = Anzahl + 1 WHERE rowid = %2; COMMIT; "
+                       "BEGIN IMMEDIATE; UPDATE Buch SET Anzahl = Anzahl + 1 WHERE rowid = %1; "
+                       "UPDATE Buch SET Anzahl = Anzahl - 1 WHERE rowid = %2; COMMIT;")
+            .arg(first)
+            .arg(last);
+    writer.start(QStringLiteral(SQLITE_WRITER), {m_path, "20000", move, "400"});
+    QVERIFY(writer.waitForStarted());
+    int scans = 0;
+    while (writer.state() != QProcess::NotRunning && scans < 200) {
+        ParallelTableScan scan(rs, {anzahl}, places);
+        std::vector<qint64> sums(size_t(scan.parts()));
+        const Outcome outcome = scan.run(
+            [&](int part, int, sqlite3_stmt* row) {
+                sums[size_t(part)] += sqlite3_column_int64(row, 1);
+                // The first part lingers, so that commits would fall between the parts' reads.
+                if (part == 0 && sums[0] % 512 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                return true;
+            },
+            [](qint64) { return true; });
+        if (outcome != Outcome::Done)
+            continue;
+        ++scans;
+        qint64 sum = 0;
+        for (qint64 s : sums)
+            sum += s;
+        QCOMPARE(sum, books);
+    }
+    QVERIFY(writer.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(writer.readAllStandardOutput()).trimmed(), QStringLiteral("ok"));
+    QVERIFY(scans > 0);
+}
+
+void TestParallelScan::switchToWriteAheadLogFallsBack() {
+    // Another program switches the file to a write-ahead log after the window read it: writers then
+    // commit beside readers, so the parts could not share one state of the file.
+    const QString path = copyOfFixture("wal.mdb");
+    QVERIFY(!path.isEmpty());
+    DataControl dc;
+    dc.setDatabaseName(path);
+    dc.setRecordSource("select * from Buch order by Autor, Titel");
+    QVERIFY(dc.refresh());
+    QCOMPARE(writeAsAnotherProgram(path, 5000,
+                                   "PRAGMA journal_mode=WAL; UPDATE Buch SET Titel = 'x' WHERE rowid = 2;"),
+             QStringLiteral("ok"));
+    const std::vector<qint64> ids = allRowids(dc);
+    const RowidPlaces places(ids);
+    ParallelTableScan scan(*dc.recordset(), {dc.recordset()->fieldIndex("Titel")}, places);
+    QVERIFY(scan.parts() >= 2);
+    QCOMPARE(scan.run([](int, int, sqlite3_stmt*) { return true; }, [](qint64) { return true; }),
+             Outcome::Failed);
+}
+
+void TestParallelScan::fileReplacedUnderItsNameFallsBack() {
+    // The window reads the file through a link; the link is then turned to another file. The
+    // parts, opening by name, would read that one.
+    const QString first = copyOfFixture("erste.mdb");
+    const QString second = copyOfFixture("zweite.mdb");
+    {
+        Database db;
+        QVERIFY(db.open(second));
+        QVERIFY(db.execute("UPDATE Buch SET Titel = 'ersetzt'"));
+    }
+    const QString link = m_dir.filePath("katalog.mdb");
+    QFile::remove(link);
+    QVERIFY(QFile::link(first, link));
+    DataControl dc;
+    dc.setDatabaseName(link);
+    dc.setRecordSource("select * from Buch order by Autor, Titel");
+    QVERIFY(dc.refresh());
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(second, link));
+    const std::vector<qint64> ids = allRowids(dc);
+    const RowidPlaces places(ids);
+    ParallelTableScan scan(*dc.recordset(), {dc.recordset()->fieldIndex("Titel")}, places);
+    QVERIFY(scan.parts() >= 2);
+    std::atomic<int> replaced{0};
+    const Outcome outcome = scan.run(
+        [&](int, int, sqlite3_stmt* row) {
+            if (titleOf(row) == u"ersetzt")
+                ++replaced;
+            return true;
+        },
+        [](qint64) { return true; });
+    QCOMPARE(outcome, Outcome::Failed);
+}
+
+void TestParallelScan::damagedDividerFallsBack() {
+    // Dividers of the table's root page lowered just above their neighbour, where a part begins:
+    // a part's seek then passes over the rows between, while one statement walks every leaf.
+    const QString path = copyOfFixture("beschaedigt.mdb");
+    QVERIFY(!path.isEmpty());
+    std::vector<qint64> starts;
+    {
+        DataControl dc;
+        dc.setDatabaseName(path);
+        dc.setRecordSource("select * from Buch order by Autor, Titel");
+        QVERIFY(dc.refresh());
+        const std::vector<qint64> ids = allRowids(dc);
+        for (const auto& run : RowidPlaces(ids).runs(4))
+            starts.push_back(run.first);
+        // Where a filter's parts begin: spans of equal width.
+        const qint64 low = *std::min_element(ids.begin(), ids.end());
+        const qint64 high = *std::max_element(ids.begin(), ids.end());
+        for (int k = 1; k < 4; ++k)
+            starts.push_back(low + (high - low + 1) * k / 4);
+    }
+    qint64 root = 0;
+    int pageSize = 0;
+    {
+        Database db;
+        QVERIFY(db.open(path));
+        root = db.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Buch'").toLongLong();
+        pageSize = int(db.scalar("PRAGMA page_size").toLongLong());
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((root - 1) * pageSize));
+    QByteArray page = file.read(pageSize);
+    auto* p = reinterpret_cast<uchar*>(page.data());
+    const int head = root == 1 ? 100 : 0;
+    QCOMPARE(int(p[head]), 0x05); // an interior page of a table
+    const int cells = (p[head + 3] << 8) | p[head + 4];
+    int lowered = 0;
+    qint64 before = std::numeric_limits<qint64>::min();
+    for (int i = 0; i < cells; ++i) {
+        const int at = (p[head + 12 + 2 * i] << 8) | p[head + 13 + 2 * i];
+        const auto [key, length] = varint(p + at + 4);
+        const bool holdsStart = std::any_of(starts.begin(), starts.end(),
+                                            [&](qint64 s) { return s > before + 1 && s <= qint64(key); });
+        if (i > 0 && holdsStart && putVarint(p + at + 4, quint64(before + 1), length))
+            ++lowered;
+        before = qint64(key);
+    }
+    QVERIFY(lowered > 0);
+    QVERIFY(file.seek((root - 1) * pageSize));
+    QCOMPARE(file.write(page), qint64(pageSize));
+    file.close();
+    {
+        Database db;
+        QVERIFY(db.open(path, Database::Mode::ReadOnly));
+        QVERIFY(db.scalar("PRAGMA quick_check").toString().contains("out of order"));
+    }
+
+    DataControl dc;
+    dc.setDatabaseName(path);
+    dc.setRecordSource("select * from Buch order by Autor, Titel");
+    QVERIFY(dc.refresh());
+    const std::vector<qint64> ids = allRowids(dc);
+    const RowidPlaces places(ids);
+    ParallelTableScan scan(*dc.recordset(), {dc.recordset()->fieldIndex("Titel")}, places);
+    QCOMPARE(scan.parts(), 4);
+    std::atomic<int> taken{0};
+    const Outcome outcome = scan.run(
+        [&](int, int, sqlite3_stmt*) {
+            ++taken;
+            return true;
+        },
+        [](qint64) { return true; });
+    QVERIFY2(outcome == Outcome::Failed || taken.load() == int(ids.size()),
+             qPrintable(QStringLiteral("%1 of %2 rows").arg(taken.load()).arg(ids.size())));
+
+    // A filter tested row by row reads its matches in parts too: the same as one statement.
+    auto matchesWith = [&](int threads) {
+        ParallelTableScan::setThreadsForTests(threads);
+        DataControl filtered;
+        filtered.setDatabaseName(path);
+        filtered.setRecordSource(
+            "select * from Buch where Titel like 'T*' or Verlag like '*x*' order by Autor, Titel");
+        return filtered.refresh() ? allRowids(filtered) : std::vector<qint64>{};
+    };
+    const std::vector<qint64> one = matchesWith(1);
+    QCOMPARE(one.size(), ids.size());
+    QCOMPARE(matchesWith(4).size(), one.size());
+}
+
+void TestParallelScan::rowidsAtTheEndsOfTheirRange() {
+    // Another program may give a book any rowid the engine allows.
+    const QString path = copyOfFixture("enden.mdb");
+    QCOMPARE(writeAsAnotherProgram(
+                 path, 5000,
+                 "INSERT INTO Buch (rowid, Autor, Titel) VALUES (-9223372036854775808, 'A1', 'Tmin'), "
+                 "(-9000000000000000000, 'A2', 'Tneg'), (9223372036854775807, 'A3', 'Tmax');"),
+             QStringLiteral("ok"));
+    DataControl dc;
+    dc.setDatabaseName(path);
+    dc.setRecordSource("select * from Buch order by Autor, Titel");
+    QVERIFY(dc.refresh());
+    const std::vector<qint64> ids = allRowids(dc);
+    for (const qint64 id : {std::numeric_limits<qint64>::min(), qint64(-9000000000000000000),
+                            std::numeric_limits<qint64>::max()})
+        QVERIFY(std::find(ids.begin(), ids.end(), id) != ids.end());
+    const RowidPlaces places(ids);
+    ParallelTableScan scan(*dc.recordset(), {dc.recordset()->fieldIndex("Titel")}, places);
+    QVERIFY(scan.parts() >= 2);
+    std::vector<QString> titles(ids.size());
+    QCOMPARE(scan.run(
+                 [&](int, int place, sqlite3_stmt* row) {
+                     titles[size_t(place)] = titleOf(row);
+                     return true;
+                 },
+                 [](qint64) { return true; }),
+             Outcome::Done);
+    for (size_t i = 0; i < ids.size(); ++i)
+        QVERIFY2(!titles[i].isEmpty(), qPrintable(QString::number(ids[i])));
+    // A span too wide to cut is read in one statement.
+    QCOMPARE(ParallelTableScan(*dc.recordset(), {0}, std::numeric_limits<qint64>::min(),
+                               std::numeric_limits<qint64>::max())
+                 .parts(),
+             0);
+}
+
 void TestParallelScan::failsWhereItCannotShareASnapshot() {
     Recordset& rs = *m_dc->recordset();
     const std::vector<qint64> ids = gridRowids(0, rs.recordCount() - 1);
@@ -245,24 +570,32 @@ void TestParallelScan::partThatCannotReadFails() {
 void TestParallelScan::filterMatchesAsOneStatement_data() {
     QTest::addColumn<bool>("large");
     QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("ends"); // books at the lowest rowids the engine allows
     // The publisher is in no index: the engine tests row by row, as in a search over many columns.
     QTest::newRow("few, two columns")
         << false
         << "select * from Buch where Titel like '*7*' or Autor like '*3' or Verlag "
-           "like '*7*' order by Autor, Titel";
+           "like '*7*' order by Autor, Titel"
+        << false;
     QTest::newRow("few, descending")
-        << false
-        << "select * from Buch where Titel like '*12*' and Verlag is null order by Autor DESC, Titel";
+        << false << "select * from Buch where Titel like '*12*' and Verlag is null order by Autor DESC, Titel"
+        << false;
     QTest::newRow("none")
-        << false << "select * from Buch where Titel like '*kein*' or Verlag like '*kein*' order by Titel";
+        << false << "select * from Buch where Titel like '*kein*' or Verlag like '*kein*' order by Titel"
+        << false;
     // More matches than are sorted by their texts: the key index is walked instead.
     QTest::newRow("many")
-        << true << "select * from Buch where Titel like 'T*' or Verlag like '*x*' order by Autor, Titel";
+        << true << "select * from Buch where Titel like 'T*' or Verlag like '*x*' order by Autor, Titel"
+        << false;
+    QTest::newRow("many, rowids far below the others")
+        << true << "select * from Buch where Titel like 'T*' or Verlag like '*x*' order by Autor, Titel"
+        << true;
 }
 
 void TestParallelScan::filterMatchesAsOneStatement() {
     QFETCH(bool, large);
     QFETCH(QString, source);
+    QFETCH(bool, ends);
     QString path = m_path;
     if (large) {
         path = m_dir.filePath("large.mdb");
@@ -276,6 +609,17 @@ void TestParallelScan::filterMatchesAsOneStatement() {
             QVERIFY(db.execute("DELETE FROM Buch WHERE rowid % 11 = 4"));
         }
     }
+    if (ends) {
+        const QString copy = m_dir.filePath("large-enden.mdb");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(path, copy));
+        path = copy;
+        QCOMPARE(writeAsAnotherProgram(
+                     path, 5000,
+                     "INSERT INTO Buch (rowid, Autor, Titel) VALUES (-9223372036854775808, 'A1', "
+                     "'T1'), (-9000000000000000000, 'A2', 'T2');"),
+                 QStringLiteral("ok"));
+    }
     auto keysWith = [&](int threads) {
         ParallelTableScan::setThreadsForTests(threads);
         DataControl dc;
@@ -284,7 +628,7 @@ void TestParallelScan::filterMatchesAsOneStatement() {
         std::vector<qint64> keys;
         if (dc.refresh())
             for (int r = 0; r < dc.recordset()->recordCount(); ++r)
-                keys.push_back(dc.recordset()->rowid(r));
+                keys.push_back(dc.recordset()->rowid(r).value());
         return keys;
     };
     const std::vector<qint64> one = keysWith(1);

@@ -291,9 +291,9 @@ void TestSortKeys::manyMatches() {
     QVERIFY2(rp.open(source), qPrintable(rp.lastError().text()));
     QList<qint64> idsHere, idsThere;
     for (int r = 0; r < rk.recordCount(); ++r)
-        idsHere << rk.rowid(r);
+        idsHere << rk.rowid(r).value();
     for (int r = 0; r < rp.recordCount(); ++r)
-        idsThere << rp.rowid(r);
+        idsThere << rp.rowid(r).value();
     QVERIFY(idsHere.size() > 100);
     std::sort(idsHere.begin(), idsHere.end());
     std::sort(idsThere.begin(), idsThere.end());
@@ -411,6 +411,8 @@ void verifyProgramOrder(const QString& path, bool readOnly, int rows) {
     QVERIFY2(dc.refresh(), qPrintable(dc.lastError().text()));
     QCOMPARE(dc.recordCount(), rows);
     QCOMPARE(sortKeysReady(*dc.database()), !readOnly);
+    // The keys are the data layer's, ready or not: never a field of the grid.
+    QCOMPARE(dc.fieldNames(), BuchSpalten() + QStringList{"Bild"});
     verifyGermanOrder(column(*dc.recordset(), "Autor"), column(*dc.recordset(), "Titel"));
 }
 } // namespace
@@ -448,6 +450,11 @@ void TestSortKeys::otherProgramsWrite() {
     const QByteArray keyed = fileHash(path);
     verifyProgramOrder(path, false, n + 2);
     QCOMPARE(fileHash(path), keyed);
+    // keys of another collation version, in a file that may only be read
+    const QString version = runShell(path, "pragma user_version;", true).trimmed();
+    QCOMPARE(runShell(path, QStringLiteral("pragma user_version = %1;").arg(version.toLongLong() + 1)),
+             QString());
+    verifyProgramOrder(path, true, n + 2);
 }
 
 // A catalogue of an earlier release, whose triggers called a function of the program's name: its
