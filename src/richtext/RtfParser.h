@@ -239,7 +239,15 @@ inline bool isLetter(uchar c) {
 inline bool isDigit(uchar c) {
     return c >= '0' && c <= '9';
 }
-int hexValue(uchar c);
+inline int hexValue(uchar c) {
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 // Target of a HYPERLINK field instruction; empty for other fields.
 QString hyperlinkTarget(const QString& instruction);
 

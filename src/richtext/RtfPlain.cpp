@@ -1,6 +1,7 @@
 #include "richtext/RtfPlain.h"
 
 #include "platform/AnsiText.h"
+#include "richtext/RtfParser.h"
 #include "richtext/RtfReader.h"
 
 #include <QVarLengthArray>
@@ -96,13 +97,7 @@ bool asciiDigit(char c) {
 }
 
 int hexValue(char c) {
-    if (asciiDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return detail::hexValue(uchar(c));
 }
 
 } // namespace

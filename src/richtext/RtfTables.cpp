@@ -241,16 +241,6 @@ quint8 listKindOfNfc(int nfc) {
     }
 }
 
-int hexValue(uchar c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 QString hyperlinkTarget(const QString& inst) {
     const QString s = inst.trimmed();
     if (!s.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
