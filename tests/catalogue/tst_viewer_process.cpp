@@ -86,6 +86,13 @@ void TestViewerProcess::startsForAnotherAccount() {
     if (setpriv.isEmpty())
         QSKIP("setpriv is missing");
     const uint nobody = 65534;
+    const QString program = QStringLiteral(FOLIVO_BIN_DIR) + "/FolivoView";
+    // A checkout below a folder closed to other accounts (a home of mode 700) cannot show this.
+    QProcess reach;
+    reach.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "test", "-x", program});
+    QVERIFY(reach.waitForFinished(10000));
+    if (reach.exitCode() != 0)
+        QSKIP("the build folder is not reachable for another account");
     QTemporaryDir dir(QDir::tempPath() + "/folivo_account_XXXXXX");
     QVERIFY(dir.isValid());
     const QString home = dir.path() + "/home";
@@ -106,8 +113,7 @@ void TestViewerProcess::startsForAnotherAccount() {
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(home);
-    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                          QStringLiteral(FOLIVO_BIN_DIR) + "/FolivoView"});
+    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "--", program});
     QVERIFY(child.waitForStarted());
 
     platform::SettingsStore::setFolderForTests(home + "/config/Folivo/");
