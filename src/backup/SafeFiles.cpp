@@ -33,7 +33,8 @@ QString reasonOf(int err) {
     case ELOOP:
         return QStringLiteral("eine Verknüpfung");
     case ENOSPC:
-        return QStringLiteral("kein Platz mehr auf dem Datenträger");
+    case EDQUOT:
+        return QStringLiteral("der Datenträger ist voll");
     case EROFS:
         return QStringLiteral("schreibgeschützter Datenträger");
     default:
