@@ -189,11 +189,13 @@ int main(int argc, char* argv[]) {
             rss = out.mid(at + 7).trimmed().toLongLong();
     }
     const Stats s = stats(starts);
-    std::printf("start to first grid page: median %.0f ms, max %.0f ms; sqlite3 shell, start to the same "
-                "40 rows and the count: %.0f ms\n",
-                s.median, s.max,
-                shellMs(db, "select * from Buch order by SortAutor, SortTitel limit 40;\n"
-                            "select count(*) from Buch;\n"));
+    std::printf(
+        "start to first grid page: median %.0f ms, max %.0f ms; sqlite3 shell, start to the same "
+        "40 rows and the count: %.0f ms\n",
+        s.median, s.max,
+        shellMs(db, "select Buch.* from BuchSchluessel cross join Buch on Buch.rowid = BuchZeile order by "
+                    "SchluesselAutor, SchluesselTitel limit 40;\n"
+                    "select count(*) from Buch;\n"));
     std::printf("memory after opening: %.0f MB resident\n", double(rss) / 1024.0);
 
     // Record moves in this process.

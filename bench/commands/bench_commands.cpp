@@ -187,16 +187,18 @@ int main(int argc, char** argv) {
     for (int c = range.firstCol; c <= range.lastCol; ++c)
         columns << QStringLiteral("\"%1\"").arg(model.fieldName(c));
     if (!countsOnly)
-        std::printf(
-            "export rows=%d cols=%d bytes=%lld median_ms=%.0f (runs %.0f %.0f %.0f) peak_mb=%.0f "
-            "(before %.0f); sqlite3 shell, the same columns in key order to /dev/null: %.0f ms\n",
-            range.lastRow - range.firstRow + 1, range.lastCol - range.firstCol + 1, (long long)text.size(),
-            median(exportMs), exportMs[0], exportMs[1], exportMs[2], double(peakKb()) / 1024.0,
-            double(before) / 1024.0,
-            // As the engine's own statement: the Jet form would read the quoted names as texts.
-            shellMs(db,
-                    ".mode tabs\nselect " + columns.join(',') + " from Buch order by SortAutor, SortTitel",
-                    false));
+        std::printf("export rows=%d cols=%d bytes=%lld median_ms=%.0f (runs %.0f %.0f %.0f) peak_mb=%.0f "
+                    "(before %.0f); sqlite3 shell, the same columns in key order to /dev/null: %.0f ms\n",
+                    range.lastRow - range.firstRow + 1, range.lastCol - range.firstCol + 1,
+                    (long long)text.size(), median(exportMs), exportMs[0], exportMs[1], exportMs[2],
+                    double(peakKb()) / 1024.0, double(before) / 1024.0,
+                    // As the engine's own statement: the Jet form would read the quoted names as texts.
+                    shellMs(db,
+                            ".mode tabs\nselect " + columns.join(',') +
+                                " from BuchSchluessel cross join Buch on Buch.rowid = BuchZeile order by "
+                                "SchluesselAutor, "
+                                "SchluesselTitel",
+                            false));
 
     // Book count over the whole table.
     grid.setRow(1);

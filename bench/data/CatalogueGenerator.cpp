@@ -107,3 +107,16 @@ bool generateCatalogue(const QString& path, int rows, QString* error) {
     }
     return true;
 }
+
+bool dropSortKeys(const QString& path) {
+    data::Database d;
+    if (!d.open(path))
+        return false;
+    for (const char* sql : {"DROP TRIGGER IF EXISTS BuchSchluesselNachNeuem",
+                            "DROP TRIGGER IF EXISTS BuchSchluesselNachAenderung",
+                            "DROP TRIGGER IF EXISTS BuchSchluesselNachLoeschen",
+                            "DROP TABLE IF EXISTS BuchSchluessel", "PRAGMA user_version = 0"})
+        if (!d.execute(QString::fromLatin1(sql)))
+            return false;
+    return true;
+}

@@ -68,10 +68,11 @@ QList<Step> steps(int size) {
     return {
         {"first screen", b, "select * from Buch limit 40;\nselect count(*) from Buch;\n"},
         {"sort Autor, Titel", b + "order by Autor, Titel",
-         "select rowid from Buch order by SortAutor, SortTitel;\n"},
+         "select BuchZeile from BuchSchluessel order by SchluesselAutor, SchluesselTitel;\n"},
         {"header sort Autor DESC", b + "order by Autor DESC",
-         "select rowid from Buch order by SortAutor DESC;\n"},
-        {"header sort Titel ASC", b + "order by Titel ASC", "select rowid from Buch order by SortTitel;\n"},
+         "select BuchZeile from BuchSchluessel order by SchluesselAutor DESC;\n"},
+        {"header sort Titel ASC", b + "order by Titel ASC",
+         "select BuchZeile from BuchSchluessel order by SchluesselTitel;\n"},
         {"header sort Verlag ASC", b + "order by Verlag ASC", "select rowid from Buch order by Verlag;\n"},
         {"letter M on Autor", b + "where Autor like 'm*' order by Autor, Titel",
          "select rowid from Buch where Autor like 'm%' order by Autor, Titel;\n"},
@@ -86,7 +87,9 @@ QList<Step> steps(int size) {
          allColumns("%garten%") + " order by Autor, Titel;\n"},
         {"move to last row",
          {},
-         QStringLiteral("select * from Buch order by SortAutor, SortTitel limit 1 offset %1;\n")
+         QStringLiteral(
+             "select Buch.* from BuchSchluessel cross join Buch on Buch.rowid = BuchZeile order by "
+             "SchluesselAutor, SchluesselTitel limit 1 offset %1;\n")
              .arg(size - 1)},
     };
 }
@@ -218,13 +221,7 @@ int main(int argc, char** argv) {
         const QString plain = dir + QStringLiteral("/buch_%1_ohne_Schluessel.mdb").arg(size);
         if (!QFile::exists(plain)) {
             QFile::copy(path, plain);
-            data::Database d;
-            d.open(plain);
-            for (const char* sql : {"DROP TRIGGER BuchSchluesselNeu", "DROP TRIGGER BuchSchluesselGeaendert",
-                                    "DROP INDEX BuchSortFehlt", "DROP INDEX BuchSortierung",
-                                    "DROP INDEX BuchSortTitel", "ALTER TABLE Buch DROP COLUMN SortAutor",
-                                    "ALTER TABLE Buch DROP COLUMN SortTitel", "PRAGMA user_version = 0"})
-                d.execute(QString::fromLatin1(sql));
+            dropSortKeys(plain);
         }
         const QMap<QString, QString> slow = measureInChild(plain, childRuns, true);
         std::printf("\n%d books (median of %d runs, ms)\n", size, childRuns);

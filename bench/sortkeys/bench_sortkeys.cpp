@@ -19,6 +19,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <vector>
@@ -49,17 +50,8 @@ bool plainCatalogue(const QString& path, int books) {
         std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
         return false;
     }
-    {
-        data::Database d;
-        if (!d.open(keyed))
-            return false;
-        for (const char* sql :
-             {"DROP TRIGGER IF EXISTS BuchSchluesselNeu", "DROP TRIGGER IF EXISTS BuchSchluesselGeaendert",
-              "DROP INDEX IF EXISTS BuchSortFehlt", "DROP INDEX IF EXISTS BuchSortierung",
-              "DROP INDEX IF EXISTS BuchSortTitel", "ALTER TABLE Buch DROP COLUMN SortAutor",
-              "ALTER TABLE Buch DROP COLUMN SortTitel", "PRAGMA user_version = 0"})
-            d.execute(QString::fromLatin1(sql));
-    }
+    if (!dropSortKeys(keyed))
+        return false;
     return QFile::rename(keyed, path);
 }
 
@@ -111,14 +103,24 @@ void steps(const QString& work) {
     }
     std::printf("  read and collate                    %8.0f ms\n", msSince(t));
     t.restart();
+    // Written in rowid order, as the program writes them.
+    std::vector<size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a].rowid < keys[b].rowid; });
+    std::printf("  sort by rowid                       %8.0f ms\n", msSince(t));
+    t.restart();
     step(db, "BEGIN IMMEDIATE");
-    step(db, "ALTER TABLE Buch ADD COLUMN SortAutor BLOB");
-    step(db, "ALTER TABLE Buch ADD COLUMN SortTitel BLOB");
+    step(db, "CREATE TABLE BuchSchluessel (BuchZeile INTEGER PRIMARY KEY, SchluesselAutor BLOB, "
+             "SchluesselTitel BLOB, Neu INTEGER)");
     {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "UPDATE Buch SET SortAutor = ?1, SortTitel = ?2 WHERE rowid = ?3", -1, &st,
-                           nullptr);
-        for (const Keys& k : keys) {
+        sqlite3_prepare_v2(
+            db,
+            "INSERT OR REPLACE INTO BuchSchluessel (BuchZeile, SchluesselAutor, SchluesselTitel) "
+            "VALUES (?3, ?1, ?2)",
+            -1, &st, nullptr);
+        for (size_t i : order) {
+            const Keys& k = keys[i];
             for (int i = 0; i < 2; ++i) {
                 const auto& key = i == 0 ? k.autor : k.titel;
                 if (key)
@@ -132,18 +134,16 @@ void steps(const QString& work) {
         }
         sqlite3_finalize(st);
     }
-    std::printf("  write by rowid                      %8.0f ms\n", msSince(t));
+    std::printf("  write the key rows                  %8.0f ms\n", msSince(t));
     t.restart();
-    step(db, "CREATE INDEX BuchSortierung ON Buch (SortAutor, SortTitel)");
+    step(db, "CREATE INDEX BuchSchluesselOrdnung ON BuchSchluessel (SchluesselAutor, SchluesselTitel)");
     std::printf("  index by author and title           %8.0f ms\n", msSince(t));
     t.restart();
-    step(db, "CREATE INDEX BuchSortTitel ON Buch (SortTitel)");
+    step(db, "CREATE INDEX BuchSchluesselTitel ON BuchSchluessel (SchluesselTitel)");
     std::printf("  index by title                      %8.0f ms\n", msSince(t));
     t.restart();
-    step(db,
-         "CREATE INDEX BuchSortFehlt ON Buch (SortAutor) WHERE (SortAutor IS NULL AND Autor IS NOT NULL) OR "
-         "(SortTitel IS NULL AND Titel IS NOT NULL)");
-    std::printf("  partial index of missing keys       %8.0f ms\n", msSince(t));
+    step(db, "CREATE INDEX BuchSchluesselOffen ON BuchSchluessel (BuchZeile) WHERE Neu IS NOT NULL");
+    std::printf("  partial index of marked keys        %8.0f ms\n", msSince(t));
     t.restart();
     step(db, "COMMIT");
     std::printf("  commit                              %8.0f ms\n", msSince(t));
@@ -233,23 +233,23 @@ int main(int argc, char** argv) {
             continue;
         std::printf("sqlite3 shell, scan and sort (select * order by Autor, Titel): %.0f ms\n",
                     bench::shellMs(plain, QStringLiteral("select * from Buch order by Autor, Titel"), false));
-        // The engine's own part of the work: the same columns, writes and indexes, with the texts'
-        // bytes for keys.
+        // The engine's own part of the work: the same key table and indexes, with the texts' bytes
+        // for keys.
         std::vector<double> shellWrites;
         for (int r = 0; r < runs; ++r)
-            shellWrites.push_back(shellOnCopyMs(plain, work,
-                                                "begin immediate; alter table Buch add column SortAutor "
-                                                "blob; alter table Buch add column SortTitel "
-                                                "blob; update Buch set SortAutor = cast(Autor as blob), "
-                                                "SortTitel = cast(Titel as blob); create "
-                                                "index BuchSortierung on Buch (SortAutor, SortTitel); create "
-                                                "index BuchSortTitel on Buch (SortTitel); "
-                                                "create index BuchSortFehlt on Buch (SortAutor) where "
-                                                "(SortAutor is null and Autor is not null) or "
-                                                "(SortTitel is null and Titel is not null); commit;"));
-        std::printf(
-            "sqlite3 shell, the same columns, writes and indexes with the names' bytes as keys: %.0f ms\n",
-            bench::median(shellWrites));
+            shellWrites.push_back(shellOnCopyMs(
+                plain, work,
+                "begin immediate; create table BuchSchluessel (BuchZeile integer primary key, "
+                "SchluesselAutor "
+                "blob, SchluesselTitel blob, Neu integer); insert into BuchSchluessel select rowid, "
+                "cast(Autor as "
+                "blob), cast(Titel as blob), null from Buch order by rowid; create index "
+                "BuchSchluesselOrdnung on "
+                "BuchSchluessel (SchluesselAutor, SchluesselTitel); create index BuchSchluesselTitel on "
+                "BuchSchluessel (SchluesselTitel); create index BuchSchluesselOffen on BuchSchluessel "
+                "(BuchZeile) where Neu is not null; commit;"));
+        std::printf("sqlite3 shell, the same key table and indexes with the names' bytes as keys: %.0f ms\n",
+                    bench::median(shellWrites));
     }
     std::printf("\npeak memory %.0f MB\n", double(peakKb()) / 1024.0);
     return 0;

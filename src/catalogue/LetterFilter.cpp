@@ -144,18 +144,19 @@ int LetterFilter::booksBeforeLetter(QChar upper, int c) {
     if (!data::splitSelect(data::translateJetSql(rs->recordSource()), &list, &rest))
         return -1;
     // Only when the table is shown in the order of this column's key, ascending.
-    const QString keyed = data::keyedKeyQuery(rest);
-    const QRegularExpression order(QStringLiteral(R"(\s+ORDER\s+BY\s+\+?"%1"(\s+ASC)?\s*(,.*)?$)").arg(key),
-                                   QRegularExpression::CaseInsensitiveOption |
-                                       QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = order.match(keyed);
-    if (!m.hasMatch())
+    const auto terms = data::keyTermsOf(data::keyedKeyQuery(rest));
+    if (!terms || terms->isEmpty() || terms->first().descending ||
+        terms->first().column.compare(field, Qt::CaseInsensitive) != 0)
         return -1;
     // A text beginning with the letter sorts after the letter alone; empty ones come first. The
     // grid is in the key's order, so the first book not before the letter is found by halving
     // the grid's rows, each a look at one book's key, instead of counting the books before.
     const QByteArray letterKey = data::germanSortKey(QString(upper));
-    data::Query q(*db, QStringLiteral("SELECT \"%1\" FROM \"Buch\" WHERE rowid = ?").arg(key), {}, true);
+    data::Query q(*db,
+                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                      .arg(data::quotedIdentifier(key), data::quotedIdentifier(data::sortKeyTable()),
+                           data::quotedIdentifier(data::sortKeyRowColumn())),
+                  {}, true);
     bool ok = q.isValid();
     auto beforeLetter = [&](int position) {
         const std::optional<qint64> id = rs->rowid(position);

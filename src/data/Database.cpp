@@ -633,8 +633,10 @@ QStringList Database::tables() {
             QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND substr(name, 1, 7) <> "
                            "'sqlite_' ORDER BY name"),
             {}, true);
+    // The sort keys' table is the data layer's, not the user's.
     while (q.next())
-        out << q.text(0);
+        if (q.text(0).compare(sortKeyTable(), Qt::CaseInsensitive) != 0)
+            out << q.text(0);
     return out;
 }
 

@@ -188,6 +188,10 @@ bool Recordset::open(const QString& recordSource) {
         m_orderKeysAfter = !ordered;
         m_orderedRest = keyed ? keyedKeyQuery(rest) : rest;
         QString keySql = QStringLiteral("SELECT %1.rowid %2").arg(quotedIdentifier(m_table), m_orderedRest);
+        // Ordered by keys alone, the rowids come from the key index without a look at the books.
+        if (const auto terms = keyed ? keyTermsOf(m_orderedRest) : std::nullopt)
+            if (const QString ids = keyRowidsInOrder(*terms); !ids.isEmpty())
+                keySql = ids;
         KeyedFilter filter;
         if (keyed && keyedFilter(rest, &filter)) {
             QStringList cols;
@@ -197,7 +201,7 @@ bool Recordset::open(const QString& recordSource) {
                          .arg(quotedIdentifier(m_table), cols.join(u','), filter.filter);
             if (!filter.readOrder.isEmpty() && readsInIndexOrder(m_db, keySql + filter.readOrder))
                 keySql += filter.readOrder;
-            m_walkSql = QStringLiteral("SELECT %1.rowid %2").arg(quotedIdentifier(m_table), filter.walk);
+            m_walkSql = filter.walk;
             m_orderedRest.clear();
             m_descending = filter.descending;
             // A filter the engine can only test row by row splits into parts read side by side.

@@ -5,7 +5,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -33,6 +32,7 @@ struct Batch {
         int size = -1; // -1: Null
     };
     std::vector<qint64> rowids;
+    std::vector<qint64> gone; // asked for, but no longer a book: its key row goes
     std::vector<char16_t> text;
     std::vector<Span> texts; // two a row: Autor, Titel
     std::vector<uint8_t> keys;
@@ -41,6 +41,7 @@ struct Batch {
 
     void clear() {
         rowids.clear();
+        gone.clear();
         text.clear();
         texts.clear();
         keys.clear();
@@ -133,6 +134,35 @@ private:
     bool m_ending = false;
 };
 
+// The keys of every row, in one buffer, to be written in rowid order.
+class KeyStore {
+public:
+    struct Row {
+        qint64 rowid;
+        Batch::Span autor, titel;
+    };
+    void reserve(qint64 rows) { m_rows.reserve(size_t(std::max<qint64>(0, rows))); }
+    void add(const Batch& b) {
+        const qint64 base = qint64(m_keys.size());
+        m_keys.insert(m_keys.end(), b.keys.begin(), b.keys.end());
+        for (size_t r = 0; r < b.rowids.size(); ++r) {
+            Batch::Span autor = b.keySpans[2 * r], titel = b.keySpans[2 * r + 1];
+            autor.at += base;
+            titel.at += base;
+            m_rows.push_back({b.rowids[r], autor, titel});
+        }
+    }
+    void sortByRowid() {
+        std::sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
+    }
+    const std::vector<Row>& rows() const { return m_rows; }
+    const uint8_t* keys() const { return m_keys.data(); }
+
+private:
+    std::vector<Row> m_rows;
+    std::vector<uint8_t> m_keys;
+};
+
 class Statement {
 public:
     Statement(Database& db, const char* sql) {
@@ -156,12 +186,15 @@ void setSortKeyThreadsForTests(int threads) {
 
 bool writeSortKeys(Database& db, const std::vector<qint64>* only, qint64 total,
                    const SortKeyProgress& progress) {
-    // Rows in order of rowid from a lower bound on, or one row by its rowid.
-    Statement range(
-        db, "SELECT rowid, \"Autor\", \"Titel\" FROM \"Buch\" WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2");
+    // Every row, in whichever order the engine reads the two columns fastest (through a covering
+    // index where there is one), or one row by its rowid.
+    Statement all(db, "SELECT rowid, \"Autor\", \"Titel\" FROM \"Buch\"");
     Statement single(db, "SELECT rowid, \"Autor\", \"Titel\" FROM \"Buch\" WHERE rowid = ?1");
-    Statement write(db, "UPDATE \"Buch\" SET \"SortAutor\" = ?1, \"SortTitel\" = ?2 WHERE rowid = ?3");
-    if (!range.handle() || !single.handle() || !write.handle())
+    // A book's keys replace what its key row held, the mark included.
+    Statement write(db, "INSERT OR REPLACE INTO \"BuchSchluessel\" (\"BuchZeile\", \"SchluesselAutor\", "
+                        "\"SchluesselTitel\") VALUES (?3, ?1, ?2)");
+    Statement drop(db, "DELETE FROM \"BuchSchluessel\" WHERE \"BuchZeile\" = ?1");
+    if (!all.handle() || !single.handle() || !write.handle() || !drop.handle())
         return false;
 
     const int forTests = g_threadsForTests.load();
@@ -170,28 +203,33 @@ bool writeSortKeys(Database& db, const std::vector<qint64>* only, qint64 total,
         threads = 1;
     // With one thread the keys are made here, between the reads and the writes.
     KeyMakers makers(threads > 1 ? threads : 0);
-    // Enough batches under way that every thread has the next one while the connection writes.
+    // Enough batches under way that every thread has the next one while the connection reads.
     const size_t underWay = size_t(std::max(1, 2 * threads));
 
-    qint64 from = LLONG_MIN; // the next rowid to read, with every row
-    size_t next = 0;         // the next place in `only`
+    // Every row's keys are gathered and written in rowid order: appended to the key table, where
+    // rows in the order read would land all over it.
+    KeyStore store;
+    if (!only)
+        store.reserve(total);
+    size_t next = 0; // the next place in `only`
     bool allRead = false;
     bool ok = true;
+    auto failed = [&](int rc) {
+        db.setErrorFromEngine(rc, QStringLiteral("SortKeys"));
+        return false;
+    };
     auto readBatch = [&](Batch& b) {
         int rc = SQLITE_DONE;
         if (!only) {
-            sqlite3_bind_int64(range.handle(), 1, from);
-            sqlite3_bind_int(range.handle(), 2, kBatchRows);
-            while ((rc = sqlite3_step(range.handle())) == SQLITE_ROW) {
-                b.rowids.push_back(sqlite3_column_int64(range.handle(), 0));
-                b.addCell(range.handle(), 1);
-                b.addCell(range.handle(), 2);
+            while (b.rowids.size() < size_t(kBatchRows) && (rc = sqlite3_step(all.handle())) == SQLITE_ROW) {
+                b.rowids.push_back(sqlite3_column_int64(all.handle(), 0));
+                b.addCell(all.handle(), 1);
+                b.addCell(all.handle(), 2);
             }
-            sqlite3_reset(range.handle());
-            if (b.rowids.size() < size_t(kBatchRows) || b.rowids.back() == LLONG_MAX)
-                allRead = true;
+            if (rc == SQLITE_ROW)
+                rc = SQLITE_DONE;
             else
-                from = b.rowids.back() + 1;
+                allRead = true;
         } else {
             for (; next < only->size() && b.rowids.size() < size_t(kBatchRows); ++next) {
                 sqlite3_bind_int64(single.handle(), 1, (*only)[next]);
@@ -201,6 +239,8 @@ bool writeSortKeys(Database& db, const std::vector<qint64>* only, qint64 total,
                     b.addCell(single.handle(), 1);
                     b.addCell(single.handle(), 2);
                     rc = SQLITE_DONE;
+                } else if (rc == SQLITE_DONE) {
+                    b.gone.push_back((*only)[next]);
                 }
                 sqlite3_reset(single.handle());
                 if (rc != SQLITE_DONE)
@@ -208,38 +248,51 @@ bool writeSortKeys(Database& db, const std::vector<qint64>* only, qint64 total,
             }
             allRead = next >= only->size();
         }
-        if (rc != SQLITE_DONE) {
-            db.setErrorFromEngine(rc, QStringLiteral("SortKeys"));
-            return false;
-        }
-        return true;
+        return rc == SQLITE_DONE || failed(rc);
+    };
+    auto bindKey = [](sqlite3_stmt* st, int at, const uint8_t* keys, const Batch::Span& key) {
+        if (key.size < 0)
+            sqlite3_bind_null(st, at);
+        else if (key.size == 0) // an empty text's key: an empty blob, not Null
+            sqlite3_bind_zeroblob(st, at, 0);
+        else
+            sqlite3_bind_blob(st, at, keys + key.at, key.size, SQLITE_STATIC);
+    };
+    auto writeRow = [&](qint64 rowid, const uint8_t* keys, const Batch::Span& autor,
+                        const Batch::Span& titel) {
+        sqlite3_stmt* st = write.handle();
+        bindKey(st, 1, keys, autor);
+        bindKey(st, 2, keys, titel);
+        sqlite3_bind_int64(st, 3, rowid);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE || failed(rc);
     };
     auto writeBatch = [&](const Batch& b) {
-        sqlite3_stmt* st = write.handle();
-        for (size_t r = 0; r < b.rowids.size(); ++r) {
-            for (int c = 0; c < 2; ++c) {
-                const Batch::Span& k = b.keySpans[2 * r + size_t(c)];
-                if (k.size < 0)
-                    sqlite3_bind_null(st, c + 1);
-                else if (k.size == 0) // an empty text's key: an empty blob, not Null
-                    sqlite3_bind_zeroblob(st, c + 1, 0);
-                else
-                    sqlite3_bind_blob(st, c + 1, b.keys.data() + k.at, k.size, SQLITE_STATIC);
-            }
-            sqlite3_bind_int64(st, 3, b.rowids[r]);
-            const int rc = sqlite3_step(st);
-            sqlite3_reset(st);
-            if (rc != SQLITE_DONE) {
-                db.setErrorFromEngine(rc, QStringLiteral("SortKeys"));
-                return false;
-            }
+        for (qint64 id : b.gone) {
+            sqlite3_bind_int64(drop.handle(), 1, id);
+            const int rc = sqlite3_step(drop.handle());
+            sqlite3_reset(drop.handle());
+            if (rc != SQLITE_DONE)
+                return failed(rc);
         }
+        for (size_t r = 0; r < b.rowids.size(); ++r)
+            if (!writeRow(b.rowids[r], b.keys.data(), b.keySpans[2 * r], b.keySpans[2 * r + 1]))
+                return false;
         return true;
     };
 
+    // Progress counts a row once when its keys are made and, for every row, once more when written.
+    const qint64 steps = only ? total : 2 * total;
+    qint64 done = 0, told = 0;
+    auto tell = [&] {
+        if (progress && done - told >= kProgressEvery && done < steps) {
+            told = done;
+            progress(done * total / std::max<qint64>(1, steps), total);
+        }
+    };
     std::deque<std::unique_ptr<Batch>> batches; // under way, in the order read
     std::vector<std::unique_ptr<Batch>> spare;
-    qint64 done = 0, told = 0;
     while (ok) {
         while (!allRead && batches.size() < underWay) {
             std::unique_ptr<Batch> b;
@@ -254,7 +307,7 @@ bool writeSortKeys(Database& db, const std::vector<qint64>* only, qint64 total,
                 ok = false;
                 break;
             }
-            if (b->rowids.empty())
+            if (b->rowids.empty() && b->gone.empty())
                 break;
             makers.hand(b.get());
             batches.push_back(std::move(b));
@@ -264,18 +317,27 @@ bool writeSortKeys(Database& db, const std::vector<qint64>* only, qint64 total,
         std::unique_ptr<Batch> b = std::move(batches.front());
         batches.pop_front();
         makers.waitFor(b.get());
-        ok = writeBatch(*b);
-        done += qint64(b->rowids.size());
+        if (only)
+            ok = writeBatch(*b);
+        else
+            store.add(*b);
+        done += qint64(b->rowids.size() + b->gone.size());
         spare.push_back(std::move(b));
-        if (progress && ok && done - told >= kProgressEvery && done < total) {
-            told = done;
-            progress(done, total);
-        }
+        tell();
     }
     // Batches still with the threads are waited for before they are freed.
     for (const auto& b : batches)
         makers.waitFor(b.get());
-    return ok;
+    if (!ok || only)
+        return ok;
+    store.sortByRowid();
+    for (const KeyStore::Row& r : store.rows()) {
+        if (!writeRow(r.rowid, store.keys(), r.autor, r.titel))
+            return false;
+        ++done;
+        tell();
+    }
+    return true;
 }
 
 } // namespace data

@@ -4,9 +4,9 @@
 //   data::writeSortKeys(db, nullptr, total, progress);   // every row; triggers off, in a transaction
 //
 // The connection reads the rows' texts in batches of rowids, threads make their keys, each with
-// a collator of its own, and the connection writes them by rowid, so it never holds more than a
-// few batches and needs no second connection: it sees its own transaction's changes, and no other
-// program can write between the reading and the writing.
+// a collator of its own, and the connection writes them into the key table in rowid order, so it
+// never holds more than a few batches and needs no second connection: it sees its own
+// transaction's changes, and no other program can write between the reading and the writing.
 #pragma once
 
 #include "data/SortKeys.h"
@@ -19,7 +19,8 @@ namespace data {
 class Database;
 
 // Makes and writes both keys of the rows with the rowids `only` lists in ascending order (none:
-// every row); the caller holds the transaction and has the triggers off. `total` is the number of
+// every row), and drops the key rows of listed rowids that are no book; the caller holds the
+// transaction and has the triggers off. `total` is the number of
 // rows expected, for progress(done, total). False, with the connection's error set, when a read or
 // a write fails; what was written is then the caller's to undo.
 bool writeSortKeys(Database& db, const std::vector<qint64>* only, qint64 total,

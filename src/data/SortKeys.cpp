@@ -5,6 +5,7 @@
 #include "data/SortKeyWriter.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
@@ -72,61 +73,111 @@ void sortKeyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_blob(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
 }
 
-// Triggers in plain SQL, so any program may write the catalogue: a row inserted, or changed in
-// Autor or Titel, or given keys by anyone but this program, loses its keys, and the program makes
-// them again before it sorts by them (its own key writes run with triggers off).
-const QString kInsertTrigger = QStringLiteral("BuchSchluesselNeu");
-const QString kUpdateTrigger = QStringLiteral("BuchSchluesselGeaendert");
-// Triggers of earlier releases that called the program's function: a writer defining a function of
-// that name could have made their keys, so a catalogue with them is keyed anew.
-const QStringList kFormerTriggers{QStringLiteral("BuchSortNeu"), QStringLiteral("BuchSortGeaendert")};
-const QString kOrderIndex = QStringLiteral("BuchSortierung");
-const QString kTitleIndex = QStringLiteral("BuchSortTitel");
-const QString kMissingIndex = QStringLiteral("BuchSortFehlt");
-const QString kMissing = QStringLiteral("(\"SortAutor\" IS NULL AND \"Autor\" IS NOT NULL) OR "
-                                        "(\"SortTitel\" IS NULL AND \"Titel\" IS NOT NULL)");
+const QString kKeyTable = QStringLiteral("BuchSchluessel");
+const QString kKeyRow = QStringLiteral("BuchZeile");
+const QString kOpen = QStringLiteral("Neu"); // 1: the book's keys are to be made
+const QString kOrderIndex = QStringLiteral("BuchSchluesselOrdnung");
+const QString kTitleIndex = QStringLiteral("BuchSchluesselTitel");
+const QString kOpenIndex = QStringLiteral("BuchSchluesselOffen");
+
+// Triggers in plain SQL, so any program may write the catalogue: a book inserted, or changed in
+// Autor, Titel or its rowid, has its keys marked; a deleted book's keys go with it; keys written,
+// moved or deleted by anyone but this program are marked or put back marked, so a book never
+// lacks its key row (its own key writes run with triggers off).
+struct Trigger {
+    QString name;
+    QString sql; // after "CREATE TRIGGER <name> "
+};
+const QList<Trigger>& triggers() {
+    static const QString mark = QStringLiteral(
+        "INSERT OR IGNORE INTO \"BuchSchluessel\" (\"BuchZeile\", \"Neu\") VALUES (new.rowid, 1); "
+        "UPDATE \"BuchSchluessel\" SET \"Neu\" = 1 WHERE \"BuchZeile\" = new.rowid AND \"Neu\" "
+        "IS NULL; ");
+    static const QString putBack =
+        QStringLiteral("INSERT OR IGNORE INTO \"BuchSchluessel\" (\"BuchZeile\", \"Neu\") SELECT "
+                       "old.\"BuchZeile\", 1 FROM \"Buch\" WHERE rowid = old.\"BuchZeile\"; ");
+    static const QList<Trigger> list{
+        {QStringLiteral("BuchSchluesselNachNeuem"),
+         QStringLiteral("AFTER INSERT ON \"Buch\" BEGIN ") + mark + QStringLiteral("END")},
+        {QStringLiteral("BuchSchluesselNachAenderung"),
+         QStringLiteral("AFTER UPDATE ON \"Buch\" WHEN old.rowid IS NOT new.rowid OR old.\"Autor\" IS NOT "
+                        "new.\"Autor\" OR old.\"Titel\" IS NOT new.\"Titel\" BEGIN ") +
+             mark +
+             QStringLiteral("DELETE FROM \"BuchSchluessel\" WHERE \"BuchZeile\" = old.rowid AND old.rowid IS "
+                            "NOT new.rowid; END")},
+        {QStringLiteral("BuchSchluesselNachLoeschen"),
+         QStringLiteral("AFTER DELETE ON \"Buch\" BEGIN DELETE FROM \"BuchSchluessel\" WHERE \"BuchZeile\" = "
+                        "old.rowid; END")},
+        {QStringLiteral("SchluesselFremdNeu"),
+         QStringLiteral("AFTER INSERT ON \"BuchSchluessel\" WHEN new.\"Neu\" IS NULL BEGIN UPDATE "
+                        "\"BuchSchluessel\" SET \"Neu\" = 1 WHERE \"BuchZeile\" = new.\"BuchZeile\"; END")},
+        {QStringLiteral("SchluesselFremdGeaendert"),
+         QStringLiteral("AFTER UPDATE ON \"BuchSchluessel\" WHEN new.\"Neu\" IS NULL OR old.\"BuchZeile\" IS "
+                        "NOT new.\"BuchZeile\" BEGIN UPDATE \"BuchSchluessel\" SET \"Neu\" = 1 WHERE "
+                        "\"BuchZeile\" = new.\"BuchZeile\"; ") +
+             putBack + QStringLiteral("END")},
+        {QStringLiteral("SchluesselFremdGeloescht"),
+         QStringLiteral("AFTER DELETE ON \"BuchSchluessel\" BEGIN ") + putBack + QStringLiteral("END")},
+    };
+    return list;
+}
+
+// What earlier releases kept on Buch itself: triggers (the first two called the program's
+// function, so a writer defining a function of that name could have made their keys) and indexes
+// of the key columns in Buch's rows. Dropped when the key table is made.
+const QStringList kFormerTriggers{QStringLiteral("BuchSortNeu"), QStringLiteral("BuchSortGeaendert"),
+                                  QStringLiteral("BuchSchluesselNeu"),
+                                  QStringLiteral("BuchSchluesselGeaendert")};
+const QStringList kFormerIndexes{QStringLiteral("BuchSortierung"), QStringLiteral("BuchSortTitel"),
+                                 QStringLiteral("BuchSortFehlt")};
 
 enum State { Unknown = -1, Absent = 0, Stale = 1, Ready = 2 };
 
-// Every column of Buch, its sort keys included.
-QStringList allColumns(Database& db) {
+QStringList columnsOf(Database& db, const QString& table) {
     QStringList out;
-    Query q(db, QStringLiteral("SELECT name FROM pragma_table_info('Buch')"), {}, true);
+    Query q(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}, true);
     while (q.next())
         out << q.text(0);
     return out;
+}
+
+QStringList keyTableColumns() {
+    QStringList cols{kKeyRow};
+    for (const QString& c : sortKeyedColumns())
+        cols << sortKeyColumn(c);
+    return cols << kOpen;
 }
 
 QString nameList(const QStringList& names) {
     return u'\'' + names.join(QStringLiteral("', '")) + u'\'';
 }
 
+qint64 countOf(Database& db, const QString& sql) {
+    Query q(db, sql, {}, true);
+    return q.next() ? q.int64(0) : -1;
+}
+
 State readState(Database& db) {
     if (!db.isOpen() || !collator())
         return Absent;
-    const QStringList cols = allColumns(db);
+    const QStringList cols = columnsOf(db, kBuchTable);
     for (const QString& c : sortKeyedColumns())
         if (!cols.contains(c, Qt::CaseInsensitive))
             return Absent;
-    for (const QString& c : sortKeyedColumns())
-        if (!cols.contains(sortKeyColumn(c), Qt::CaseInsensitive))
-            return Absent;
-    const QStringList ours{kInsertTrigger, kUpdateTrigger, kOrderIndex, kTitleIndex, kMissingIndex};
-    Query objects(
-        db,
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'Buch' AND name IN (%1)")
-            .arg(nameList(ours)),
-        {}, true);
-    if (!objects.next() || objects.int64(0) != ours.size())
+    const QStringList keyCols = columnsOf(db, kKeyTable);
+    if (keyCols.isEmpty())
+        return Absent;
+    if (keyCols != keyTableColumns())
         return Stale;
-    Query former(db,
-                 QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
-                     .arg(nameList(kFormerTriggers)),
-                 {}, true);
-    if (!former.next() || former.int64(0) != 0)
-        return Stale;
-    Query version(db, QStringLiteral("PRAGMA user_version"), {}, true);
-    if (!version.next() || int(version.int64(0)) != collatorVersion())
+    QStringList ours{kOrderIndex, kTitleIndex, kOpenIndex};
+    for (const Trigger& t : triggers())
+        ours << t.name;
+    if (countOf(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1) AND tbl_name IN "
+                                   "('Buch', 'BuchSchluessel')")
+                        .arg(nameList(ours))) != ours.size() ||
+        countOf(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)")
+                        .arg(nameList(kFormerTriggers + kFormerIndexes))) != 0 ||
+        countOf(db, QStringLiteral("PRAGMA user_version")) != collatorVersion())
         return Stale;
     return Ready;
 }
@@ -145,14 +196,12 @@ bool run(Database& db, const QString& sql, const QVariantList& params = {}) {
     return !db.lastError().isError();
 }
 
-// Rows whose keys are missing, found through the partial index (none missing: one page read).
+// Books whose keys are marked, found through the partial index (none marked: one page read).
 qint64 missingKeys(Database& db, qint64 limit) {
-    Query q(db,
-            QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM \"Buch\" INDEXED BY %1 WHERE %2 LIMIT %3)")
-                .arg(quotedIdentifier(kMissingIndex), kMissing)
-                .arg(limit),
-            {}, true);
-    return q.next() ? q.int64(0) : -1;
+    return countOf(db, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM \"BuchSchluessel\" INDEXED BY %1 "
+                                      "WHERE \"Neu\" IS NOT NULL LIMIT %2)")
+                           .arg(quotedIdentifier(kOpenIndex))
+                           .arg(limit));
 }
 
 // Runs `work` with this connection's triggers off, so the keys it writes are not cleared again.
@@ -188,9 +237,9 @@ bool inTransaction(Database& db, const std::function<bool()>& work) {
     return ok;
 }
 
-// Keying rewrites every row it keys: while it runs, a page cache of some tens of megabytes spares
-// the engine a sync of its journal each time a few megabytes of changed pages must go to the file,
-// and lets it sort the new indexes in memory.
+// Marked keys are written one by one through the key table and both its indexes: a page cache of
+// some tens of megabytes holds the pages they land on and spares the engine a sync of its journal
+// each time a few megabytes of changed pages must go to the file.
 class RoomyCache {
 public:
     explicit RoomyCache(Database& db)
@@ -223,6 +272,23 @@ private:
     bool m_raised = false;
 };
 
+// Lets the engine sort on helper threads while an index is built.
+class SorterThreads {
+public:
+    explicit SorterThreads(Database& db)
+        : m_db(db.handle())
+        , m_was(sqlite3_limit(m_db, SQLITE_LIMIT_WORKER_THREADS, -1)) {
+        sqlite3_limit(m_db, SQLITE_LIMIT_WORKER_THREADS, std::clamp(QThread::idealThreadCount() - 1, 0, 7));
+    }
+    ~SorterThreads() { sqlite3_limit(m_db, SQLITE_LIMIT_WORKER_THREADS, m_was); }
+    SorterThreads(const SorterThreads&) = delete;
+    SorterThreads& operator=(const SorterThreads&) = delete;
+
+private:
+    sqlite3* m_db;
+    int m_was;
+};
+
 // Makes the keys that are missing.
 bool makeMissingKeys(Database& db, const SortKeyProgress& progress) {
     const qint64 missing = missingKeys(db, 1);
@@ -235,8 +301,9 @@ bool makeMissingKeys(Database& db, const SortKeyProgress& progress) {
         std::vector<qint64> rowids;
         {
             Query q(db,
-                    QStringLiteral("SELECT rowid FROM \"Buch\" INDEXED BY %1 WHERE %2")
-                        .arg(quotedIdentifier(kMissingIndex), kMissing),
+                    QStringLiteral("SELECT \"BuchZeile\" FROM \"BuchSchluessel\" INDEXED BY %1 WHERE \"Neu\" "
+                                   "IS NOT NULL")
+                        .arg(quotedIdentifier(kOpenIndex)),
                     {}, true);
             while (q.next())
                 rowids.push_back(q.int64(0));
@@ -290,8 +357,16 @@ const QStringList& sortKeyedColumns() {
 QString sortKeyColumn(const QString& column) {
     for (const QString& c : sortKeyedColumns())
         if (c.compare(column, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("Sort") + c;
+            return QStringLiteral("Schluessel") + c;
     return {};
+}
+
+const QString& sortKeyTable() {
+    return kKeyTable;
+}
+
+const QString& sortKeyRowColumn() {
+    return kKeyRow;
 }
 
 bool isSortKeyColumn(const QString& name) {
@@ -326,48 +401,62 @@ bool sortKeysMissing(Database& db) {
 bool ensureSortKeys(Database& db, const SortKeyProgress& progress) {
     if (!sortKeysMissing(db))
         return true;
-    if (cachedState(db) == Ready) {
+    // Many marked books (another program rewrote the titles, say) are keyed faster anew as a
+    // whole than one by one through both indexes.
+    constexpr qint64 kAnewFrom = 65536;
+    if (cachedState(db) == Ready && missingKeys(db, kAnewFrom) < kAnewFrom) {
         const bool ok = makeMissingKeys(db, progress);
         if (progress && ok)
             progress(1, 1);
         return ok;
     }
-    const RoomyCache cache(db);
+    // A reader stepping the key table must not have it dropped under it.
+    db.finishOpenReaders();
+    // The rows' keys are the larger part of the work, the two key indexes the rest.
+    auto told = [&](qint64 done, qint64 total) {
+        if (progress && total > 0)
+            progress(done, total);
+    };
     const bool ok = inTransaction(db, [&] {
         bool ok = true;
-        const QStringList cols = allColumns(db);
-        for (const QString& c : sortKeyedColumns()) {
-            if (ok && !cols.contains(sortKeyColumn(c), Qt::CaseInsensitive))
-                ok = run(db, QStringLiteral("ALTER TABLE \"Buch\" ADD COLUMN %1 BLOB")
-                                 .arg(quotedIdentifier(sortKeyColumn(c))));
-        }
-        for (const QString& t : kFormerTriggers + QStringList{kInsertTrigger, kUpdateTrigger})
+        for (const QString& t : kFormerTriggers)
             ok = ok && run(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quotedIdentifier(t)));
-        // Every key anew: those of another collation version or of a former trigger are not trusted.
+        for (const QString& i : kFormerIndexes)
+            ok = ok && run(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quotedIdentifier(i)));
+        // Every key anew: those of another collation version or of another writer are not trusted.
+        // The key table's own triggers and indexes go with it; indexes are built once it is full.
+        for (const Trigger& t : triggers())
+            ok = ok && run(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quotedIdentifier(t.name)));
+        ok = ok && run(db, QStringLiteral("DROP TABLE IF EXISTS \"BuchSchluessel\"")) &&
+             run(db, QStringLiteral("CREATE TABLE \"BuchSchluessel\" (\"BuchZeile\" INTEGER PRIMARY KEY, "
+                                    "\"SchluesselAutor\" BLOB, \"SchluesselTitel\" BLOB, \"Neu\" INTEGER)"));
+        qint64 books = 0;
         ok = ok && withoutTriggers(db, [&] {
                  Query count(db, QStringLiteral("SELECT count(*) FROM \"Buch\""), {}, true);
-                 return count.next() && writeSortKeys(db, nullptr, count.int64(0), progress);
+                 if (!count.next())
+                     return false;
+                 books = count.int64(0);
+                 return writeSortKeys(db, nullptr, books,
+                                      [&](qint64 done, qint64 total) { told(done * 3 / 5, total); });
              });
-        const QString cleared =
-            QStringLiteral("BEGIN UPDATE \"Buch\" SET \"SortAutor\" = NULL, \"SortTitel\" = "
-                           "NULL WHERE rowid = new.rowid; END");
-        const QString given =
-            QStringLiteral("WHEN new.\"SortAutor\" IS NOT NULL OR new.\"SortTitel\" IS NOT NULL");
-        return ok &&
-               run(db, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON \"Buch\" %2 %3")
-                           .arg(quotedIdentifier(kInsertTrigger), given, cleared)) &&
-               run(db,
-                   QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF \"Autor\", \"Titel\", \"SortAutor\", "
-                                  "\"SortTitel\" ON \"Buch\" %2 %3")
-                       .arg(quotedIdentifier(kUpdateTrigger), given, cleared)) &&
-               run(db,
-                   QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortAutor\", \"SortTitel\")")
-                       .arg(quotedIdentifier(kOrderIndex))) &&
-               run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortTitel\")")
-                           .arg(quotedIdentifier(kTitleIndex))) &&
-               run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Buch\" (\"SortAutor\") WHERE %2")
-                           .arg(quotedIdentifier(kMissingIndex), kMissing)) &&
-               run(db, QStringLiteral("PRAGMA user_version = %1").arg(collatorVersion()));
+        // The engine sorts each index on helper threads, in runs small enough for the processor's
+        // caches: its default page cache sorts faster than a large one.
+        const SorterThreads sorting(db);
+        ok = ok &&
+             run(db, QStringLiteral(
+                         "CREATE INDEX %1 ON \"BuchSchluessel\" (\"SchluesselAutor\", \"SchluesselTitel\")")
+                         .arg(quotedIdentifier(kOrderIndex)));
+        if (ok)
+            told(books * 4 / 5, books);
+        ok = ok &&
+             run(db, QStringLiteral("CREATE INDEX %1 ON \"BuchSchluessel\" (\"SchluesselTitel\")")
+                         .arg(quotedIdentifier(kTitleIndex))) &&
+             run(db, QStringLiteral(
+                         "CREATE INDEX %1 ON \"BuchSchluessel\" (\"BuchZeile\") WHERE \"Neu\" IS NOT NULL")
+                         .arg(quotedIdentifier(kOpenIndex)));
+        for (const Trigger& t : triggers())
+            ok = ok && run(db, QStringLiteral("CREATE TRIGGER %1 %2").arg(quotedIdentifier(t.name), t.sql));
+        return ok && run(db, QStringLiteral("PRAGMA user_version = %1").arg(collatorVersion()));
     });
     db.setSortKeyStateCache(Unknown);
     if (progress && ok)
@@ -479,46 +568,93 @@ bool testsColumnAlone(const QString& where, const QString& column) {
     return endTerm();
 }
 
-QString keyedTerm(const QString& term) {
+// A term ordering by a keyed column in German order, as its keyed column and direction.
+std::optional<KeyTerm> keyedTerm(const QString& term) {
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*(?:"?Buch"?\.)?("?)(\w+)\1\s+COLLATE\s+DEUTSCH(\s+(?:ASC|DESC))?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(term);
     if (!m.hasMatch())
-        return term;
-    const QString key = sortKeyColumn(m.captured(2));
-    return key.isEmpty() ? term.trimmed() : quotedIdentifier(key) + m.captured(3);
+        return std::nullopt;
+    for (const QString& c : sortKeyedColumns())
+        if (c.compare(m.captured(2), Qt::CaseInsensitive) == 0)
+            return KeyTerm{c,
+                           m.captured(3).trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0};
+    return std::nullopt;
 }
+
+QString keyOrderTerm(const KeyTerm& t, bool qualified) {
+    return (qualified ? QStringLiteral("\"BuchSchluessel\".") : QString()) +
+           quotedIdentifier(sortKeyColumn(t.column)) + (t.descending ? QStringLiteral(" DESC") : QString());
+}
+
+const QString kKeyJoin = QStringLiteral(
+    "FROM \"BuchSchluessel\" CROSS JOIN \"Buch\" ON \"Buch\".rowid = \"BuchSchluessel\".\"BuchZeile\"");
 
 } // namespace
 
 QString keyedKeyQuery(const QString& rest) {
     const int at = orderByAt(rest);
-    const QString head = at < 0 ? rest : rest.left(at);
-    QString order;
-    if (at >= 0) {
-        static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\s*)"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const QString list = rest.mid(at).remove(orderBy);
-        if (list.contains(u'(') || list.contains(u'\''))
-            return rest;
-        // A filtered query keeps the collation: its matches sort faster by their text, which lies
-        // at the front of the row, than by keys stored behind the row's cover and panes. Rows it
-        // holds equal come in the order the record set gives them (see keyedFilter).
-        static const QRegularExpression where(QStringLiteral(R"(\bwhere\b)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-        if (where.match(head).hasMatch()) {
-            KeyedFilter f;
-            return keyedFilter(rest, &f) ? head.trimmed() + QStringLiteral(" ORDER BY ") + list.trimmed() +
-                                               f.walk.mid(f.walk.lastIndexOf(u','))
-                                         : rest;
-        }
-        QStringList terms;
-        for (const QString& t : list.split(u','))
-            terms << keyedTerm(t);
-        order = QStringLiteral("ORDER BY ") + terms.join(QStringLiteral(", "));
+    if (at < 0)
+        return rest;
+    const QString head = rest.left(at);
+    static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\s*)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString list = rest.mid(at).remove(orderBy);
+    if (list.contains(u'(') || list.contains(u'\''))
+        return rest;
+    // A filtered query keeps the collation: its matches sort faster by their text, which lies
+    // at the front of the row, than through a key looked up for each. Rows it holds equal come in
+    // the order the record set gives them (see keyedFilter).
+    static const QRegularExpression where(QStringLiteral(R"(\bwhere\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (where.match(head).hasMatch()) {
+        KeyedFilter f;
+        return keyedFilter(rest, &f) ? head.trimmed() + QStringLiteral(" ORDER BY ") + list.trimmed() +
+                                           QStringLiteral(", \"Buch\".rowid") +
+                                           (f.descending.first() ? QStringLiteral(" DESC") : QString())
+                                     : rest;
     }
-    return order.isEmpty() ? head : head.trimmed() + u' ' + order;
+    static const QRegularExpression wholeBuch(QStringLiteral(R"(^\s*from\s+"?buch"?\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (!wholeBuch.match(head).hasMatch())
+        return rest;
+    // The whole table walks the key index and finds each book by its rowid.
+    QStringList terms;
+    bool keyed = false;
+    for (const QString& t : list.split(u',')) {
+        const std::optional<KeyTerm> k = keyedTerm(t);
+        keyed = keyed || k;
+        terms << (k ? keyOrderTerm(*k, true) : t.trimmed());
+    }
+    return keyed ? kKeyJoin + QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", ")) : rest;
+}
+
+std::optional<QList<KeyTerm>> keyTermsOf(const QString& keyed) {
+    if (!keyed.startsWith(kKeyJoin + QStringLiteral(" ORDER BY ")))
+        return std::nullopt;
+    QList<KeyTerm> out;
+    for (const QString& t : keyed.mid(kKeyJoin.size() + 10).split(QStringLiteral(", "))) {
+        KeyTerm term;
+        for (const QString& c : sortKeyedColumns())
+            for (bool descending : {false, true})
+                if (t == keyOrderTerm({c, descending}, true))
+                    term = {c, descending};
+        out << term;
+    }
+    return out;
+}
+
+QString keyRowidsInOrder(const QList<KeyTerm>& terms) {
+    QStringList order;
+    for (const KeyTerm& t : terms) {
+        if (t.column.isEmpty())
+            return {};
+        order << keyOrderTerm(t, false);
+    }
+    return order.isEmpty() ? QString()
+                           : QStringLiteral("SELECT \"BuchZeile\" FROM \"BuchSchluessel\" ORDER BY ") +
+                                 order.join(QStringLiteral(", "));
 }
 
 bool keyedFilter(const QString& rest, KeyedFilter* out) {
@@ -540,13 +676,12 @@ bool keyedFilter(const QString& rest, KeyedFilter* out) {
     KeyedFilter f;
     QStringList keyed;
     for (const QString& t : list.split(u',')) {
-        const QString term = keyedTerm(t);
-        const QString key = term.section(u'"', 1, 1);
-        if (!term.startsWith(u'"') || !isSortKeyColumn(key))
+        const std::optional<KeyTerm> term = keyedTerm(t);
+        if (!term)
             return false;
-        f.columns << key.mid(4); // "SortAutor" -> "Autor"
-        f.descending << term.trimmed().endsWith(QStringLiteral("DESC"), Qt::CaseInsensitive);
-        keyed << term;
+        f.columns << term->column;
+        f.descending << term->descending;
+        keyed << keyOrderTerm(*term, false);
     }
     f.filter = head;
     static const QRegularExpression where(QStringLiteral(R"(\bwhere\b)"),
@@ -554,8 +689,8 @@ bool keyedFilter(const QString& rest, KeyedFilter* out) {
     if (testsColumnAlone(head.mid(where.match(head).capturedEnd()), f.columns.first()))
         f.readOrder = QStringLiteral(" ORDER BY ") + quotedIdentifier(f.columns.first());
     // Rows equal in every term by their rowid, the way the first term goes.
-    f.walk = QStringLiteral("FROM \"Buch\" ORDER BY ") + keyed.join(QStringLiteral(", ")) +
-             QStringLiteral(", \"Buch\".rowid") +
+    f.walk = QStringLiteral("SELECT \"BuchZeile\" FROM \"BuchSchluessel\" ORDER BY ") +
+             keyed.join(QStringLiteral(", ")) + QStringLiteral(", \"BuchZeile\"") +
              (f.descending.first() ? QStringLiteral(" DESC") : QString());
     *out = f;
     return true;

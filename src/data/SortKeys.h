@@ -5,12 +5,17 @@
 //   data::ensureSortKeys(db, progress);   // adds or refreshes the keys of Buch (one transaction)
 //   if (data::sortKeysReady(db)) sql = data::keyedKeyQuery(sql);   // for a key query on Buch
 //
-// Buch carries one key column per keyed text column (SortAutor beside Autor ...), indexed. Triggers
-// in plain SQL clear a row's keys when any program inserts it or changes Autor or Titel (or writes
-// keys itself); this program makes the missing ones, found through a partial index, when it opens
-// the catalogue writable and before it sorts by them. Keys are only used when they were made by the
-// collation this program runs with (its version is kept in the file's user_version); a read-only
-// catalogue without them, or with keys missing, sorts on the slower path through the collation.
+// The keys live in a narrow table of their own, BuchSchluessel (BuchZeile = the book's rowid,
+// SchluesselAutor, SchluesselTitel), indexed: keying a large catalogue writes a few small rows
+// per book instead of rewriting every book with its cover. Triggers in plain SQL mark a book's keys
+// as to be made (Neu) when any program inserts it or changes Autor, Titel or its rowid, drop them
+// with the book, and mark keys written, moved or deleted by anyone but this program; this program
+// makes the marked ones, found through a partial index, when it opens the catalogue writable and
+// before it sorts by them. Keys are only used when they were made by the collation this program
+// runs with (its version is kept in the file's user_version); a read-only catalogue without them,
+// or with keys marked, sorts on the slower path through the collation. Catalogues of an earlier
+// release kept the keys in Buch's own columns SortAutor and SortTitel; those stay, unused and
+// hidden, since dropping them would rewrite every book.
 #pragma once
 
 #include <QByteArray>
@@ -36,9 +41,13 @@ void registerSortKeyFunction(sqlite3* db);
 // value; none for Null.
 std::optional<QByteArray> germanSortKeyOf(sqlite3_stmt* row, int column);
 
-// Keyed columns of Buch and the name of each one's key column.
+// Keyed columns of Buch and the name of each one's column in the key table.
 const QStringList& sortKeyedColumns();
 QString sortKeyColumn(const QString& column); // empty when the column has no key
+// The key table and its column holding the book's rowid.
+const QString& sortKeyTable();
+const QString& sortKeyRowColumn();
+// Buch's key columns of an earlier release (SortAutor ...): the data layer's, never the user's.
 bool isSortKeyColumn(const QString& name);
 
 // Whether the open database holds current keys for every row of Buch; missing ones are made first
@@ -59,9 +68,21 @@ void setSortKeyProgressHandler(SortKeyProgress handler);
 const SortKeyProgress& sortKeyProgressHandler();
 
 // Rewrites the FROM part of a key query on Buch (translated dialect: "FROM Buch [WHERE ..]
-// [ORDER BY ..]") to sort the whole table by the keys through their index; a filtered query stays
-// as it is. Same rows; rows the collation holds equal may come in another order.
+// [ORDER BY ..]") to sort the whole table by the keys through their index (the key table joined
+// to Buch); a filtered query stays as it is. Same rows; rows the collation holds equal may come in
+// another order.
 QString keyedKeyQuery(const QString& fromAndRest);
+
+// The terms of the order of a query keyedKeyQuery made, when it walks the key table: each term's
+// keyed column ("Autor"; empty for a term of another column) and direction.
+struct KeyTerm {
+    QString column;
+    bool descending = false;
+};
+std::optional<QList<KeyTerm>> keyTermsOf(const QString& keyedFromAndRest);
+// "SELECT BuchZeile FROM BuchSchluessel ORDER BY .." giving the rowids in the order of `terms`
+// from the key index alone; empty when a term is not keyed.
+QString keyRowidsInOrder(const QList<KeyTerm>& terms);
 
 // Where a statement's trailing ORDER BY begins (depth 0, outside literals and names), -1 for none.
 int orderByAt(const QString& sql);
@@ -71,7 +92,7 @@ int orderByAt(const QString& sql);
 // Rows equal in every term come by rowid, ascending or descending as the first term.
 struct KeyedFilter {
     QString filter;         // "FROM Buch WHERE .."
-    QString walk;           // "FROM Buch ORDER BY SortAutor .."
+    QString walk;           // "SELECT BuchZeile FROM BuchSchluessel ORDER BY SchluesselAutor .."
     QStringList columns;    // the ordering columns, "Autor" ...
     QList<bool> descending; // per column
     // " ORDER BY <first column>" when a term of the filter tests that column alone: read in the

@@ -146,7 +146,8 @@ bool findStarts(const RowidList& keys, std::vector<Group>& groups) {
     return true;
 }
 
-std::optional<std::vector<int>> runStarts(Recordset& rs, const QString& column, const QString& keyColumn) {
+std::optional<std::vector<int>> runStarts(Recordset& rs, const QString& column, const QString& keyColumn,
+                                          const QString& keyOrder) {
     Database& db = rs.database();
     const RowidList& keys = *rs.allKeys();
     const QString table = quotedIdentifier(rs.baseTable());
@@ -176,11 +177,12 @@ std::optional<std::vector<int>> runStarts(Recordset& rs, const QString& column, 
 
     // The stored keys through the index the record order was read by: each one's first record
     // there is the first of its records in that order.
-    DistinctScan stored(db, QStringLiteral("SELECT %1, %2.rowid").arg(quotedIdentifier(keyColumn), table),
-                        table, quotedIdentifier(keyColumn));
-    if (stored.index().isEmpty() ||
-        stored.index() !=
-            indexOfPlan(db, QStringLiteral("SELECT %1.rowid %2").arg(table, rs.orderedFrom()), false))
+    const QString keyTable = quotedIdentifier(sortKeyTable());
+    DistinctScan stored(db,
+                        QStringLiteral("SELECT %1, %2")
+                            .arg(quotedIdentifier(keyColumn), quotedIdentifier(sortKeyRowColumn())),
+                        keyTable, quotedIdentifier(keyColumn));
+    if (stored.index().isEmpty() || stored.index() != indexOfPlan(db, keyOrder, false))
         return std::nullopt;
     std::vector<Group> groups;
     size_t at = 0;
@@ -259,19 +261,16 @@ std::optional<std::vector<int>> keyedTextRunStarts(Recordset& rs, int field) {
     const QStringList fields = rs.fieldNames();
     if (field < 0 || field >= fields.size() || !rs.allKeys() || !rs.unchangedSinceKeys())
         return std::nullopt;
-    const QString keyColumn = sortKeyColumn(fields[field]);
-    static const QRegularExpression wholeTable(
-        QStringLiteral(R"re(^FROM\s+"?(\w+)"?\s+ORDER\s+BY\s+"?(\w+)"?(\s+ASC)?$)re"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto order = wholeTable.match(rs.orderedFrom().trimmed());
-    if (keyColumn.isEmpty() || !order.hasMatch() ||
-        order.captured(1).compare(rs.baseTable(), Qt::CaseInsensitive) ||
-        order.captured(2).compare(keyColumn, Qt::CaseInsensitive))
+    // Only for the whole table in the order of this column's key alone, ascending.
+    const auto terms = keyTermsOf(rs.orderedFrom());
+    if (!terms || terms->size() != 1 || terms->first().descending ||
+        terms->first().column.compare(fields[field], Qt::CaseInsensitive) != 0)
         return std::nullopt;
     // Only a question of speed: a statement that fails leaves no error behind.
     Database& db = rs.database();
     const DbError before = db.lastError();
-    std::optional<std::vector<int>> starts = runStarts(rs, fields[field], keyColumn);
+    std::optional<std::vector<int>> starts =
+        runStarts(rs, fields[field], sortKeyColumn(fields[field]), keyRowidsInOrder(*terms));
     db.setError(before);
     // The values were read after the keys: they belong to them only where nothing was written since.
     if (!rs.unchangedSinceKeys())

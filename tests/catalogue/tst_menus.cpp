@@ -391,7 +391,7 @@ void TestMenus::documentationPromisesOnlyWhatIsReachable_data() {
     QTest::newRow("README sort columns")
         << "README.md"
         << ""
-        << "zwei Sortierspalten (`SortAutor`, `SortTitel`), drei Indizes und zwei Trigger";
+        << "eine eigene Tabelle `BuchSchluessel` mit Sortierschlüsseln (eine Zeile je Buch)";
 }
 
 void TestMenus::documentationPromisesOnlyWhatIsReachable() {

@@ -531,6 +531,26 @@ void TestDataControl::unreadableRowIsNoEmptyRecord() {
     QCOMPARE(model.cellText(0, autor), QStringLiteral("Zweig"));
 }
 
+namespace {
+// Damages the file: the chain of overflow pages holding a long run of `fill` points past its end.
+bool pointChainPastTheEnd(const QString& path, char fill) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const int pageSize = ((uchar(bytes[16]) << 8) | uchar(bytes[17])) == 1
+                             ? 65536
+                             : (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    for (qsizetype at = pageSize; at + pageSize <= bytes.size(); at += pageSize) {
+        if (bytes.mid(at + 4, 64) == QByteArray(64, fill) && bytes.mid(at, 4) != QByteArray(4, '\0')) {
+            bytes.replace(at, 4, QByteArray("\x00\xff\xff\xf0", 4));
+            return file.seek(0) && file.write(bytes) == bytes.size();
+        }
+    }
+    return false;
+}
+} // namespace
+
 void TestDataControl::damagedRowHidesNoneReadWithIt() {
     appendBooks(40, "Autor, Titel", "'Autor ' || i, 'Titel ' || i");
     {
@@ -541,23 +561,7 @@ void TestDataControl::damagedRowHidesNoneReadWithIt() {
         QVERIFY(keyed.database()->execute("UPDATE Buch SET Info = printf('%.20000c', 'Q') WHERE rowid = 20"));
     }
     // The memo's chain of pages pointed past the end of the file.
-    QFile file(m_path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    const int pageSize = ((uchar(bytes[16]) << 8) | uchar(bytes[17])) == 1
-                             ? 65536
-                             : (uchar(bytes[16]) << 8) | uchar(bytes[17]);
-    bool damaged = false;
-    for (qsizetype at = pageSize; at + pageSize <= bytes.size() && !damaged; at += pageSize) {
-        if (bytes.mid(at + 4, 64) == QByteArray(64, 'Q') && bytes.mid(at, 4) != QByteArray(4, '\0')) {
-            bytes.replace(at, 4, QByteArray("\x00\xff\xff\xf0", 4));
-            damaged = true;
-        }
-    }
-    QVERIFY(damaged);
-    QVERIFY(file.seek(0));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
+    QVERIFY(pointChainPastTheEnd(m_path, 'Q'));
 
     DataControl dc;
     dc.setReadOnly(true);
@@ -586,15 +590,22 @@ void TestDataControl::damagedRowHidesNoneReadWithIt() {
     QVERIFY2(told.first().first().toString().contains(u"beschädigt"),
              qPrintable(told.first().first().toString()));
 
-    // Opened writable with keys of another collation version: making them anew fails at the damaged
-    // book; nothing of it stays, and the user hears why.
+    // Opened writable with keys of another collation version: making them anew fails at a book
+    // whose author cannot be read (the memo is not read for them); nothing of it stays, and the
+    // user hears why.
     {
         sqlite3* raw = nullptr;
         QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
                  SQLITE_OK);
-        QCOMPARE(sqlite3_exec(raw, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(raw,
+                         "DROP INDEX BuchAutorTitel; UPDATE Buch SET Autor = printf('%.20000c', 'R') WHERE "
+                         "rowid = 30; PRAGMA user_version = 7",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(raw);
     }
+    QVERIFY(pointChainPastTheEnd(m_path, 'R'));
     DataControl writable;
     writable.setDatabaseName(m_path);
     // Books the damaged one is not read with.

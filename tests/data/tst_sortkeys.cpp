@@ -144,6 +144,7 @@ private slots:
     void writesKeepKeys();
     void catalogueWithoutKeys();
     void otherProgramsWrite();
+    void formerTriggersReplaced_data();
     void formerTriggersReplaced();
     void keysOfThreadsAsOfOne_data();
     void keysOfThreadsAsOfOne();
@@ -425,70 +426,128 @@ void TestSortKeys::otherProgramsWrite() {
     const int n = int(germanNames().size());
     verifyProgramOrder(path, false, n);
     // the program's keys read by the shell
-    QStringList authors =
-        runShell(path, "select Autor from Buch order by SortAutor, SortTitel;", true).split('\n');
+    QStringList authors = runShell(path,
+                                   "select Autor from BuchSchluessel join Buch on Buch.rowid = BuchZeile "
+                                   "order by SchluesselAutor, SchluesselTitel;",
+                                   true)
+                              .split('\n');
     authors.removeLast();
     QCOMPARE(authors.size(), n);
     for (int i = 1; i < authors.size(); ++i)
         QVERIFY2(germanCompare(authors[i - 1], authors[i]) <= 0,
                  qPrintable(authors[i - 1] + " / " + authors[i]));
-    // a book added, authors and titles changed, and keys given by a writer that is not the program
+    // a book added, one deleted, one given another rowid, authors and titles changed, and keys
+    // given, moved or deleted by a writer that is not the program
+    const QString oneBook = "(select rowid from Buch where Autor = '%1')";
     QCOMPARE(
-        runShell(path,
-                 "insert into Buch (Autor, Titel) values ('Ärmel', 'neu');"
-                 "update Buch set Autor = 'Zuse' where Autor = 'Müller';"
-                 "update Buch set Titel = 'Äpfel' where Autor = 'Kafka';"
-                 "insert into Buch (Autor, Titel, SortAutor, SortTitel) values ('Öde', 'x', x'00', x'00');"
-                 "update Buch set SortAutor = x'ff' where Autor = 'Goethe';"),
+        runShell(path, "insert into Buch (Autor, Titel) values ('Ärmel', 'neu');"
+                       "delete from Buch where Autor = 'Lodz';"
+                       "update Buch set rowid = 900000 where Autor = 'Vondel';"
+                       "update Buch set Autor = 'Zuse' where Autor = 'Müller';"
+                       "update Buch set Titel = 'Äpfel' where Autor = 'Kafka';"
+                       "update BuchSchluessel set SchluesselAutor = x'ff' where BuchZeile = " +
+                           oneBook.arg("Goethe") +
+                           ";"
+                           "update BuchSchluessel set BuchZeile = 800000 where BuchZeile = " +
+                           oneBook.arg("Zweig") +
+                           ";"
+                           "delete from BuchSchluessel where BuchZeile = " +
+                           oneBook.arg("Angst") +
+                           ";"
+                           "insert into BuchSchluessel (BuchZeile, SchluesselAutor) values (700000, x'00');"
+                           "insert into Buch (rowid, Autor, Titel) values (700001, 'Öde', 'x');"
+                           "update BuchSchluessel set SchluesselAutor = x'00', Neu = NULL "
+                           "where BuchZeile = 700001;"),
         QString());
     // read-only, the missing keys are not made: the collation sorts, the file stays as it was
     const QByteArray before = fileHash(path);
-    verifyProgramOrder(path, true, n + 2);
+    verifyProgramOrder(path, true, n + 1);
     QCOMPARE(fileHash(path), before);
-    verifyProgramOrder(path, false, n + 2);
+    verifyProgramOrder(path, false, n + 1);
+    // every book has its key row, and no other rows are left
+    QCOMPARE(runShell(path,
+                      "select count(*) from BuchSchluessel where BuchZeile not in (select rowid from Buch)"
+                      " or Neu is not null;"
+                      "select count(*) from Buch where rowid not in (select BuchZeile from BuchSchluessel);",
+                      true),
+             QString("0\n0\n"));
     // once made, they are not made again
     const QByteArray keyed = fileHash(path);
-    verifyProgramOrder(path, false, n + 2);
+    verifyProgramOrder(path, false, n + 1);
     QCOMPARE(fileHash(path), keyed);
     // keys of another collation version, in a file that may only be read
     const QString version = runShell(path, "pragma user_version;", true).trimmed();
     QCOMPARE(runShell(path, QStringLiteral("pragma user_version = %1;").arg(version.toLongLong() + 1)),
              QString());
-    verifyProgramOrder(path, true, n + 2);
+    verifyProgramOrder(path, true, n + 1);
 }
 
-// A catalogue of an earlier release, whose triggers called a function of the program's name: its
-// keys may come from another program's function and are made anew once.
+// Catalogues of earlier releases kept the keys in Buch's own columns, some with triggers that
+// called a function of the program's name: their keys are not trusted and are made anew once,
+// their key columns stay hidden, and nothing of the books changes.
+void TestSortKeys::formerTriggersReplaced_data() {
+    QTest::addColumn<bool>("functionTriggers");
+    QTest::newRow("keys cleared by triggers") << false;
+    QTest::newRow("keys made by the program's function") << true;
+}
+
 void TestSortKeys::formerTriggersReplaced() {
-    const QString path = catalogue("former.mdb", germanNames());
+    QFETCH(bool, functionTriggers);
+    const QString path = catalogue("former.mdb", germanNames(), false);
+    const QString former =
+        functionTriggers
+            ? "CREATE TRIGGER BuchSortNeu AFTER INSERT ON Buch BEGIN UPDATE Buch SET SortAutor = "
+              "german_sort_key(new.Autor), SortTitel = german_sort_key(new.Titel) WHERE rowid = new.rowid; "
+              "END;"
+              "CREATE TRIGGER BuchSortGeaendert AFTER UPDATE OF Autor, Titel ON Buch BEGIN UPDATE Buch SET "
+              "SortAutor = german_sort_key(new.Autor), SortTitel = german_sort_key(new.Titel) WHERE rowid = "
+              "new.rowid; END;"
+            : "CREATE TRIGGER BuchSchluesselNeu AFTER INSERT ON Buch BEGIN UPDATE Buch SET SortAutor = NULL, "
+              "SortTitel = NULL WHERE rowid = new.rowid; END;"
+              "CREATE TRIGGER BuchSchluesselGeaendert AFTER UPDATE OF Autor, Titel ON Buch BEGIN UPDATE Buch "
+              "SET SortAutor = NULL, SortTitel = NULL WHERE rowid = new.rowid; END;"
+              "CREATE INDEX BuchSortFehlt ON Buch (SortAutor) WHERE SortAutor IS NULL;";
     {
         Database db;
         QVERIFY(db.open(path));
-        QVERIFY(ensureSortKeys(db));
-        for (const char* sql :
-             {"DROP TRIGGER BuchSchluesselNeu", "DROP TRIGGER BuchSchluesselGeaendert",
-              "DROP INDEX BuchSortFehlt",
-              "CREATE TRIGGER BuchSortNeu AFTER INSERT ON Buch BEGIN UPDATE Buch SET SortAutor = "
-              "german_sort_key(new.Autor), SortTitel = german_sort_key(new.Titel) WHERE rowid = new.rowid; "
-              "END",
-              "CREATE TRIGGER BuchSortGeaendert AFTER UPDATE OF Autor, Titel ON Buch BEGIN UPDATE Buch SET "
-              "SortAutor = german_sort_key(new.Autor), SortTitel = german_sort_key(new.Titel) WHERE rowid = "
-              "new.rowid; END",
-              "UPDATE Buch SET SortAutor = randomblob(8)"})
-            QVERIFY2(db.execute(sql), qPrintable(QString(sql) + ": " + db.lastError().text()));
+        const QString sql = "ALTER TABLE Buch ADD COLUMN SortAutor BLOB;"
+                            "ALTER TABLE Buch ADD COLUMN SortTitel BLOB;"
+                            "UPDATE Buch SET SortAutor = randomblob(8), SortTitel = randomblob(8);"
+                            "CREATE INDEX BuchSortierung ON Buch (SortAutor, SortTitel);"
+                            "CREATE INDEX BuchSortTitel ON Buch (SortTitel);" +
+                            former;
+        QVERIFY2(sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
+                 sqlite3_errmsg(db.handle()));
+        QVERIFY(db.execute(QStringLiteral("PRAGMA user_version = %1")
+                               .arg(db.scalar("PRAGMA user_version").toLongLong() + 1)));
     }
+    auto books = [&] {
+        Database db;
+        db.open(path, Database::Mode::ReadOnly);
+        QStringList out;
+        Query q(db, "SELECT * FROM Buch ORDER BY rowid", {}, true);
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.columnCount(); ++i)
+                row << q.value(i).toString();
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    const QStringList before = books();
     const int n = int(germanNames().size());
-    const QByteArray before = fileHash(path);
+    const QByteArray hash = fileHash(path);
     verifyProgramOrder(path, true, n);
-    QCOMPARE(fileHash(path), before);
+    QCOMPARE(fileHash(path), hash);
     verifyProgramOrder(path, false, n);
+    QCOMPARE(books(), before);
     Database db;
     QVERIFY(db.open(path, Database::Mode::ReadOnly));
-    QCOMPARE(
-        db.scalar("select group_concat(name) from (select name from sqlite_master where type = 'trigger' "
-                  "order by name)")
-            .toString(),
-        QStringLiteral("BuchSchluesselGeaendert,BuchSchluesselNeu"));
+    QCOMPARE(db.scalar("select group_concat(name) from (select name from sqlite_master where type in "
+                       "('trigger', 'index') and tbl_name = 'Buch' order by name)")
+                 .toString(),
+             QStringLiteral("BuchSchluesselNachAenderung,BuchSchluesselNachLoeschen,"
+                            "BuchSchluesselNachNeuem"));
     db.close();
     if (QStandardPaths::findExecutable("sqlite3").isEmpty())
         return;
@@ -501,7 +560,7 @@ namespace {
 // A catalogue without keys of more rows than the key threads take at once: rowids with gaps,
 // below zero and at the top of the range, Null and empty names, umlauts and names the collation
 // holds equal, and cells that are no clean text.
-QString manyNamesWithoutKeys(const QString& path) {
+QString manyNamesWithoutKeys(const QString& path, int rows = 20000) {
     QFile::remove(path);
     Database db;
     if (!db.open(path, Database::Mode::Create) ||
@@ -516,7 +575,7 @@ QString manyNamesWithoutKeys(const QString& path) {
         const QByteArray utf8 = text.toUtf8();
         sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     };
-    for (qint64 i = 0; i < 20000; ++i) {
+    for (qint64 i = 0; i < rows; ++i) {
         const qint64 rowid = i < 3 ? (i == 0 ? LLONG_MIN : -i) : (i == 3 ? LLONG_MAX : i * 3 + i % 7);
         sqlite3_bind_int64(st, 1, rowid);
         if (i % 11 == 5)
@@ -543,13 +602,17 @@ QStringList keysOf(const QString& path, qint64* unlikeTheFunction) {
     if (!db.open(path, Database::Mode::ReadOnly))
         return {};
     QStringList out;
-    Query q(db, "SELECT rowid, hex(SortAutor), hex(SortTitel), typeof(SortAutor) FROM Buch ORDER BY rowid",
+    Query q(db,
+            "SELECT BuchZeile, hex(SchluesselAutor), hex(SchluesselTitel), typeof(SchluesselAutor) FROM "
+            "BuchSchluessel ORDER BY BuchZeile",
             {}, true);
     while (q.next())
         out << q.text(0) + u'|' + q.text(1) + u'|' + q.text(2) + u'|' + q.text(3);
     *unlikeTheFunction =
-        db.scalar("SELECT count(*) FROM Buch WHERE SortAutor IS NOT german_sort_key(Autor) OR "
-                  "SortTitel IS NOT german_sort_key(Titel)")
+        db.scalar("SELECT count(*) FROM Buch LEFT JOIN BuchSchluessel ON BuchZeile = Buch.rowid WHERE "
+                  "SchluesselAutor IS NOT german_sort_key(Autor) OR SchluesselTitel IS NOT "
+                  "german_sort_key(Titel) "
+                  "OR BuchZeile IS NULL")
             .toLongLong();
     return out;
 }
@@ -557,22 +620,27 @@ QStringList keysOf(const QString& path, qint64* unlikeTheFunction) {
 } // namespace
 
 void TestSortKeys::keysOfThreadsAsOfOne_data() {
-    QTest::addColumn<bool>("someMissing");
-    QTest::newRow("a catalogue without keys") << false;
-    QTest::newRow("keys missing in a keyed catalogue") << true;
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("change"); // by another program, in a keyed catalogue
+    QTest::newRow("a catalogue without keys") << 20000 << QString();
+    QTest::newRow("keys missing in a keyed catalogue")
+        << 20000 << "UPDATE Buch SET Titel = Titel || '.' WHERE rowid % 3 <> 0";
+    QTest::newRow("so many keys missing that all are made anew")
+        << 80000 << "UPDATE Buch SET Titel = Titel || '.'";
 }
 
 // The keys made by several threads are byte for byte those of one thread.
 void TestSortKeys::keysOfThreadsAsOfOne() {
-    QFETCH(bool, someMissing);
-    const QString plain = manyNamesWithoutKeys(m_dir.filePath("threads.mdb"));
+    QFETCH(int, rows);
+    QFETCH(QString, change);
+    const QString plain = manyNamesWithoutKeys(m_dir.filePath("threads.mdb"), rows);
     QVERIFY(!plain.isEmpty());
-    if (someMissing) {
+    if (!change.isEmpty()) {
         Database db;
         QVERIFY(db.open(plain));
         QVERIFY(ensureSortKeys(db));
-        // another program changes two rows of three: the triggers clear their keys
-        QVERIFY(db.execute("UPDATE Buch SET Autor = Autor WHERE rowid % 3 <> 0"));
+        // the triggers mark the changed books' keys
+        QVERIFY(db.execute(change));
         QVERIFY(sortKeysMissing(db));
     }
     QStringList keys[2];
@@ -597,14 +665,16 @@ void TestSortKeys::keysOfThreadsAsOfOne() {
         keys[threads > 1] = keysOf(path, &unlike);
         QCOMPARE(unlike, 0);
     }
-    QCOMPARE(keys[0].size(), 20000);
+    QCOMPARE(keys[0].size(), rows);
     QCOMPARE(keys[1], keys[0]);
     // Null names have no key, empty ones have an empty one
-    QCOMPARE(keys[0].filter(QRegularExpression(QStringLiteral("\\|null$"))).size(), 1818);
+    QCOMPARE(keys[0].filter(QRegularExpression(QStringLiteral("\\|null$"))).size(), (rows - 6) / 11 + 1);
     Database db;
     QVERIFY(db.open(m_dir.filePath("threads_4.mdb"), Database::Mode::ReadOnly));
-    QVERIFY(db.scalar("SELECT count(*) FROM Buch WHERE Autor = '' AND typeof(SortAutor) = 'blob'").toInt() >
-            100);
+    QVERIFY(
+        db.scalar("SELECT count(*) FROM Buch JOIN BuchSchluessel ON BuchZeile = Buch.rowid WHERE Autor = '' "
+                  "AND typeof(SchluesselAutor) = 'blob'")
+            .toInt() > 100);
 }
 
 // A write failing while the threads make keys leaves the catalogue as it was.
