@@ -87,9 +87,8 @@ QList<Step> steps(int size) {
          allColumns("%garten%") + " order by Autor, Titel;\n"},
         {"move to last row",
          {},
-         QStringLiteral(
-             "select Buch.* from BuchSchluessel cross join Buch on Buch.rowid = BuchZeile order by "
-             "SchluesselAutor, SchluesselTitel limit 1 offset %1;\n")
+         QStringLiteral("select * from Buch where rowid = (select BuchZeile from BuchSchluessel order by "
+                        "SchluesselAutor, SchluesselTitel limit 1 offset %1);\n")
              .arg(size - 1)},
     };
 }

@@ -188,10 +188,9 @@ bool Recordset::open(const QString& recordSource) {
         m_orderKeysAfter = !ordered;
         m_orderedRest = keyed ? keyedKeyQuery(rest) : rest;
         QString keySql = QStringLiteral("SELECT %1.rowid %2").arg(quotedIdentifier(m_table), m_orderedRest);
-        // Ordered by keys alone, the rowids come from the key index without a look at the books.
-        if (const auto terms = keyed ? keyTermsOf(m_orderedRest) : std::nullopt)
-            if (const QString ids = keyRowidsInOrder(*terms); !ids.isEmpty())
-                keySql = ids;
+        // The whole table's rowids come from the key table without a look at the books.
+        if (const QString ids = keyed ? keyedRowids(rest) : QString(); !ids.isEmpty())
+            keySql = ids;
         KeyedFilter filter;
         if (keyed && keyedFilter(rest, &filter)) {
             QStringList cols;

@@ -657,6 +657,18 @@ QString keyRowidsInOrder(const QList<KeyTerm>& terms) {
                                  order.join(QStringLiteral(", "));
 }
 
+QString keyedRowids(const QString& rest) {
+    static const QRegularExpression wholeBuch(QStringLiteral(R"(^\s*from\s+"?buch"?\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    // Its narrowest index is narrower than any of Buch's.
+    if (orderByAt(rest) < 0)
+        return wholeBuch.match(rest).hasMatch()
+                   ? QStringLiteral("SELECT \"BuchZeile\" FROM \"BuchSchluessel\"")
+                   : QString();
+    const auto terms = keyTermsOf(keyedKeyQuery(rest));
+    return terms ? keyRowidsInOrder(*terms) : QString();
+}
+
 bool keyedFilter(const QString& rest, KeyedFilter* out) {
     const int at = orderByAt(rest);
     if (at < 0)

@@ -83,6 +83,10 @@ std::optional<QList<KeyTerm>> keyTermsOf(const QString& keyedFromAndRest);
 // "SELECT BuchZeile FROM BuchSchluessel ORDER BY .." giving the rowids in the order of `terms`
 // from the key index alone; empty when a term is not keyed.
 QString keyRowidsInOrder(const QList<KeyTerm>& terms);
+// The rowids of a key query on Buch ("FROM Buch [ORDER BY ..]", unfiltered) from the key table
+// alone, which holds a row for every book while the keys are ready: in key order where the query
+// orders by keys only, in no particular order where it has none. Empty for any other query.
+QString keyedRowids(const QString& fromAndRest);
 
 // Where a statement's trailing ORDER BY begins (depth 0, outside literals and names), -1 for none.
 int orderByAt(const QString& sql);
