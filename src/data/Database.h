@@ -95,6 +95,9 @@ public:
     // What the sort keys of this connection's file were found to be (SortKeys.cpp), -1 unknown.
     int sortKeyStateCache() const { return m_sortKeyState; }
     void setSortKeyStateCache(int state) { m_sortKeyState = state; }
+    // The file's data_version at which its key table was last seen to hold a row per book, -1 none.
+    qint64 sortKeyCountsSeenAt() const { return m_sortKeyCountsSeenAt; }
+    void setSortKeyCountsSeenAt(qint64 version) { m_sortKeyCountsSeenAt = version; }
 
     // Sets lastError from the engine's current state (used by Query and Recordset).
     void setErrorFromEngine(int rc, const QString& context = {});
@@ -133,6 +136,7 @@ private:
     QString m_path;
     bool m_readOnly = false;
     int m_sortKeyState = -1;
+    qint64 m_sortKeyCountsSeenAt = -1;
     DbError m_error;
     qint64 m_stepDeadline = 0; // on the steady clock in ms; 0 while no limited step runs, -1 not yet timed
 };

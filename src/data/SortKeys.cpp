@@ -183,9 +183,25 @@ State readState(Database& db) {
 }
 
 State cachedState(Database& db) {
-    if (db.sortKeyStateCache() == Unknown)
+    if (db.sortKeyStateCache() == Unknown) {
         db.setSortKeyStateCache(readState(db));
+        db.setSortKeyCountsSeenAt(-1);
+    }
     return State(db.sortKeyStateCache());
+}
+
+// Whether the key table holds as many rows as Buch has books: a writer with its triggers turned
+// off could have added or deleted books without their key rows, and a sorted grid would lack those
+// books or show gone ones. Counted again only after another program has written the file.
+bool keyRowsMatchBooks(Database& db) {
+    const qint64 version = db.changeStamp().first;
+    if (version >= 0 && db.sortKeyCountsSeenAt() == version)
+        return true;
+    const qint64 books = countOf(db, QStringLiteral("SELECT count(*) FROM \"Buch\""));
+    if (books < 0 || books != countOf(db, QStringLiteral("SELECT count(*) FROM \"BuchSchluessel\"")))
+        return false;
+    db.setSortKeyCountsSeenAt(version);
+    return true;
 }
 
 bool run(Database& db, const QString& sql, const QVariantList& params = {}) {
@@ -379,6 +395,12 @@ bool isSortKeyColumn(const QString& name) {
 bool sortKeysReady(Database& db) {
     if (cachedState(db) != Ready)
         return false;
+    if (!keyRowsMatchBooks(db)) {
+        // Made anew when the file may be written, else the collation.
+        const bool made = !db.isReadOnly() && ensureSortKeys(db);
+        db.clearError();
+        return made && cachedState(db) == Ready && missingKeys(db, 1) == 0;
+    }
     const qint64 missing = missingKeys(db, 1);
     if (missing == 0)
         return true;
@@ -395,7 +417,7 @@ bool sortKeysMissing(Database& db) {
     for (const QString& c : sortKeyedColumns())
         if (!cols.contains(c, Qt::CaseInsensitive))
             return false; // a table without the keyed columns gets no keys
-    return cachedState(db) != Ready || missingKeys(db, 1) != 0;
+    return cachedState(db) != Ready || missingKeys(db, 1) != 0 || !keyRowsMatchBooks(db);
 }
 
 bool ensureSortKeys(Database& db, const SortKeyProgress& progress) {
@@ -404,7 +426,7 @@ bool ensureSortKeys(Database& db, const SortKeyProgress& progress) {
     // Many marked books (another program rewrote the titles, say) are keyed faster anew as a
     // whole than one by one through both indexes.
     constexpr qint64 kAnewFrom = 65536;
-    if (cachedState(db) == Ready && missingKeys(db, kAnewFrom) < kAnewFrom) {
+    if (cachedState(db) == Ready && missingKeys(db, kAnewFrom) < kAnewFrom && keyRowsMatchBooks(db)) {
         const bool ok = makeMissingKeys(db, progress);
         if (progress && ok)
             progress(1, 1);

@@ -144,6 +144,8 @@ private slots:
     void writesKeepKeys();
     void catalogueWithoutKeys();
     void otherProgramsWrite();
+    void writerWithoutTriggers_data();
+    void writerWithoutTriggers();
     void formerTriggersReplaced_data();
     void formerTriggersReplaced();
     void keysOfThreadsAsOfOne_data();
@@ -480,6 +482,41 @@ void TestSortKeys::otherProgramsWrite() {
     QCOMPARE(runShell(path, QStringLiteral("pragma user_version = %1;").arg(version.toLongLong() + 1)),
              QString());
     verifyProgramOrder(path, true, n + 1);
+}
+
+void TestSortKeys::writerWithoutTriggers_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("books");
+    const int n = int(germanNames().size());
+    QTest::newRow("a book added") << "INSERT INTO Buch (Autor, Titel) VALUES ('Ärmel', 'neu')" << n + 1;
+    QTest::newRow("a book deleted") << "DELETE FROM Buch WHERE Autor = 'Zweig'" << n - 1;
+}
+
+// A writer with its triggers turned off leaves the key table behind: no book goes missing from
+// the sorted grid and none that is gone shows, read-only or writable, also on a connection that
+// was open while the other program wrote.
+void TestSortKeys::writerWithoutTriggers() {
+    QFETCH(QString, change);
+    QFETCH(int, books);
+    const QString path = catalogue("untriggered.mdb", germanNames());
+    verifyProgramOrder(path, false, int(germanNames().size()));
+    DataControl open;
+    open.setDatabaseName(path);
+    open.setRecordSource("select * from Buch order by Autor, Titel");
+    QVERIFY(open.refresh());
+    {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        QCOMPARE(sqlite3_exec(raw, change.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    verifyProgramOrder(path, true, books);
+    QVERIFY(open.refresh());
+    QCOMPARE(open.recordCount(), books);
+    verifyGermanOrder(column(*open.recordset(), "Autor"), column(*open.recordset(), "Titel"));
+    verifyProgramOrder(path, false, books);
 }
 
 // Catalogues of earlier releases kept the keys in Buch's own columns, some with triggers that
