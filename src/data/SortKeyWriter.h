@@ -3,10 +3,11 @@
 //
 //   data::writeSortKeys(db, nullptr, total, progress);   // every row; triggers off, in a transaction
 //
-// The connection reads the rows' texts in batches of rowids, threads make their keys, each with
-// a collator of its own, and the connection writes them into the key table in rowid order, so it
-// never holds more than a few batches and needs no second connection: it sees its own
-// transaction's changes, and no other program can write between the reading and the writing.
+// The connection reads the rows' texts in batches, threads make their keys, each with a collator
+// of its own, and the connection writes them into the key table: the keys of every row gathered
+// and appended in rowid order (some tens of bytes a book), or those of listed rows batch by batch.
+// It needs no second connection: it sees its own transaction's changes, and no other program can
+// write between the reading and the writing.
 #pragma once
 
 #include "data/SortKeys.h"
