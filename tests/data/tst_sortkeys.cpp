@@ -144,6 +144,7 @@ private slots:
     void writesKeepKeys();
     void catalogueWithoutKeys();
     void otherProgramsWrite();
+    void compactedCopyKeepsItsOrder();
     void writerWithoutTriggers_data();
     void writerWithoutTriggers();
     void formerTriggersReplaced_data();
@@ -482,6 +483,34 @@ void TestSortKeys::otherProgramsWrite() {
     QCOMPARE(runShell(path, QStringLiteral("pragma user_version = %1;").arg(version.toLongLong() + 1)),
              QString());
     verifyProgramOrder(path, true, n + 1);
+}
+
+// The keys belong to their books by rowid: a compacted copy, whose books had gaps between their
+// rowids, keeps each book's rowid and so its keys.
+void TestSortKeys::compactedCopyKeepsItsOrder() {
+    const QString path = catalogue("gaps.mdb", germanNames() + germanNames());
+    const QString copy = m_dir.filePath("compacted.mdb");
+    QFile::remove(copy);
+    {
+        Database db;
+        QVERIFY(db.open(path));
+        QVERIFY(ensureSortKeys(db));
+        QVERIFY(db.execute("DELETE FROM Buch WHERE rowid % 3 = 0"));
+        QVERIFY(ensureSortKeys(db));
+        QVERIFY2(db.compactTo(copy), qPrintable(db.lastError().text()));
+    }
+    const int books = int(2 * germanNames().size() - 2 * germanNames().size() / 3);
+    verifyProgramOrder(copy, false, books);
+    {
+        Database db;
+        QVERIFY(db.open(copy, Database::Mode::ReadOnly));
+        QVERIFY(sortKeysReady(db));
+        QCOMPARE(db.scalar("SELECT count(*) FROM BuchSchluessel JOIN Buch ON Buch.rowid = BuchZeile WHERE "
+                           "SchluesselAutor IS NOT german_sort_key(Autor) OR SchluesselTitel IS NOT "
+                           "german_sort_key(Titel)")
+                     .toInt(),
+                 0);
+    }
 }
 
 void TestSortKeys::writerWithoutTriggers_data() {
