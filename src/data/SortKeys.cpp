@@ -610,6 +610,20 @@ QString keyOrderTerm(const KeyTerm& t, bool qualified) {
            quotedIdentifier(sortKeyColumn(t.column)) + (t.descending ? QStringLiteral(" DESC") : QString());
 }
 
+// The list of an ORDER BY that begins at `at`.
+QString orderList(const QString& rest, int at) {
+    static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\s*)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return rest.mid(at).remove(orderBy);
+}
+
+// "FROM Buch" and nothing else: the whole table.
+bool isWholeBuch(const QString& from) {
+    static const QRegularExpression wholeBuch(QStringLiteral(R"(^\s*from\s+"?buch"?\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return wholeBuch.match(from).hasMatch();
+}
+
 const QString kKeyJoin = QStringLiteral(
     "FROM \"BuchSchluessel\" CROSS JOIN \"Buch\" ON \"Buch\".rowid = \"BuchSchluessel\".\"BuchZeile\"");
 
@@ -620,9 +634,7 @@ QString keyedKeyQuery(const QString& rest) {
     if (at < 0)
         return rest;
     const QString head = rest.left(at);
-    static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\s*)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QString list = rest.mid(at).remove(orderBy);
+    const QString list = orderList(rest, at);
     if (list.contains(u'(') || list.contains(u'\''))
         return rest;
     // A filtered query keeps the collation: its matches sort faster by their text, which lies
@@ -637,9 +649,7 @@ QString keyedKeyQuery(const QString& rest) {
                                            (f.descending.first() ? QStringLiteral(" DESC") : QString())
                                      : rest;
     }
-    static const QRegularExpression wholeBuch(QStringLiteral(R"(^\s*from\s+"?buch"?\s*$)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    if (!wholeBuch.match(head).hasMatch())
+    if (!isWholeBuch(head))
         return rest;
     // The whole table walks the key index and finds each book by its rowid.
     QStringList terms;
@@ -680,13 +690,9 @@ QString keyRowidsInOrder(const QList<KeyTerm>& terms) {
 }
 
 QString keyedRowids(const QString& rest) {
-    static const QRegularExpression wholeBuch(QStringLiteral(R"(^\s*from\s+"?buch"?\s*$)"),
-                                              QRegularExpression::CaseInsensitiveOption);
     // Its narrowest index is narrower than any of Buch's.
     if (orderByAt(rest) < 0)
-        return wholeBuch.match(rest).hasMatch()
-                   ? QStringLiteral("SELECT \"BuchZeile\" FROM \"BuchSchluessel\"")
-                   : QString();
+        return isWholeBuch(rest) ? QStringLiteral("SELECT \"BuchZeile\" FROM \"BuchSchluessel\"") : QString();
     const auto terms = keyTermsOf(keyedKeyQuery(rest));
     return terms ? keyRowidsInOrder(*terms) : QString();
 }
@@ -702,9 +708,7 @@ bool keyedFilter(const QString& rest, KeyedFilter* out) {
                                           QRegularExpression::CaseInsensitiveOption);
     if (!shape.match(head).hasMatch() || other.match(head).hasMatch())
         return false;
-    static const QRegularExpression orderBy(QStringLiteral(R"(^order\s+by\s*)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QString list = rest.mid(at).remove(orderBy);
+    const QString list = orderList(rest, at);
     if (list.contains(u'(') || list.contains(u'\''))
         return false;
     KeyedFilter f;
